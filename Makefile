@@ -1,0 +1,40 @@
+# `make run` builds and starts zorbel; `make test` installs what the tests need, builds them
+# under AddressSanitizer and UndefinedBehaviorSanitizer (the keyboard's threads also under
+# ThreadSanitizer) and runs every test.
+
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+RELEASE := build/release
+ASAN := build/asan
+TSAN := build/tsan
+
+.PHONY: all build run test deps bench format clean
+
+all: build
+
+build:
+	cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(RELEASE) -j $(JOBS)
+
+run: build
+	@$(RELEASE)/zorbel
+
+deps:
+	@scripts/install-test-deps
+
+test: deps
+	cmake -S . -B $(ASAN) -DCMAKE_BUILD_TYPE=Debug -DZORBEL_TESTS=ON -DZORBEL_SANITIZER=address -DZORBEL_WERROR=ON
+	cmake --build $(ASAN) -j $(JOBS)
+	cmake -S . -B $(TSAN) -DCMAKE_BUILD_TYPE=Debug -DZORBEL_TESTS=ON -DZORBEL_SANITIZER=thread -DZORBEL_WERROR=ON
+	cmake --build $(TSAN) -j $(JOBS) --target thread_tests
+	ctest --test-dir $(TSAN) --output-on-failure -j $(JOBS) -L '^thread_tests$$'
+	ctest --test-dir $(ASAN) --output-on-failure -j $(JOBS)
+
+bench: build
+	cmake --build $(RELEASE) -j $(JOBS) --target zorbel_bench
+	$(RELEASE)/bench/zorbel_bench
+
+format:
+	clang-format -i $$(git ls-files '*.cpp' '*.h')
+
+clean:
+	rm -rf build

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace zorbel {
+
+// Numbered sequential file channels (1-255), each with a 512-byte buffer. Every failure is
+// thrown as a RunError.
+class ChannelTable {
+ public:
+  enum Mode : int { kInput = 1, kOutput = 2 };
+
+  ChannelTable();
+  ~ChannelTable();  // closes what is still open, reporting nothing
+  ChannelTable(const ChannelTable&) = delete;
+  ChannelTable& operator=(const ChannelTable&) = delete;
+
+  void OpenChannel(std::string_view name, int number, int mode);
+  std::string ReadChannelBytes(int count, int number);
+  int ChannelAtEnd(int number);  // -1 when the channel's data is exhausted, 0 otherwise
+  void WriteChannelLine(int number, std::string_view text);
+  void CloseAllChannels();
+};
+
+}  // namespace zorbel
