@@ -110,6 +110,7 @@ void TextScreen::EndLine() {
 }
 
 void TextScreen::Write(std::string_view text) {
+  image_.cursorVisible = false;  // also for an empty text, which moves nothing
   const int room = kScreenColumns + 1 - cursorColumn_;
   if (static_cast<int>(text.size()) > room && cursorColumn_ != 1) EndLine();
   for (char c : text) Put(static_cast<uint8_t>(c));
