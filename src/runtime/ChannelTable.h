@@ -1,10 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
 namespace zorbel {
+
+class HostFiles;
 
 // Numbered sequential file channels (1-255), each with a 512-byte buffer. Every failure is
 // thrown as a RunError.
@@ -13,6 +16,8 @@ class ChannelTable {
   enum Mode : int { kInput = 1, kOutput = 2 };
 
   ChannelTable();
+  // The same over another host, for tests that make host calls fail.
+  explicit ChannelTable(HostFiles& host);
   ~ChannelTable();  // closes what is still open, reporting nothing
   ChannelTable(const ChannelTable&) = delete;
   ChannelTable& operator=(const ChannelTable&) = delete;
@@ -22,6 +27,10 @@ class ChannelTable {
   int ChannelAtEnd(int number);  // -1 when the channel's data is exhausted, 0 otherwise
   void WriteChannelLine(int number, std::string_view text);
   void CloseAllChannels();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
 };
 
 }  // namespace zorbel

@@ -1,0 +1,114 @@
+#include "runtime/HostPath.h"
+
+#include <array>
+#include <cctype>
+#include <climits>
+#include <vector>
+
+#include "console/Cp437.h"
+#include "runtime/RunError.h"
+
+namespace zorbel {
+namespace {
+
+constexpr std::array<std::string_view, 9> kDeviceNames{"KYBD", "SCRN", "CONS", "COM1", "COM2",
+                                                       "LPT1", "LPT2", "LPT3", "PIPE"};
+
+constexpr std::string_view kForbidden = "\"+,:;<=>[]|";
+constexpr std::string_view kWildcards = "*?";
+
+bool IsAsciiLetter(char c) noexcept {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+bool IsSeparator(char c) noexcept {
+  return c == '/' || c == '\\';
+}
+
+bool HasBadCharacter(std::string_view text) noexcept {
+  for (const char c : text) {
+    if (static_cast<unsigned char>(c) < 0x20 || kForbidden.find(c) != std::string_view::npos) {
+      return true;
+    }
+  }
+  return false;
+}
+
+std::vector<std::string_view> SplitParts(std::string_view text) {
+  std::vector<std::string_view> parts;
+  size_t start = 0;
+  for (size_t i = 0; i <= text.size(); ++i) {
+    if (i == text.size() || IsSeparator(text[i])) {
+      parts.push_back(text.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  return parts;
+}
+
+}  // namespace
+
+bool IsDeviceName(std::string_view name) noexcept {
+  if (name.size() < 5 || name[4] != ':') return false;
+  for (const std::string_view device : kDeviceNames) {
+    bool same = true;
+    for (size_t i = 0; i < 4; ++i) {
+      const auto c = static_cast<unsigned char>(name[i]);
+      if (std::toupper(c) != static_cast<unsigned char>(device[i])) same = false;
+    }
+    if (same) return true;
+  }
+  return false;
+}
+
+std::string FormCompletePath(std::string_view name,
+                             const std::function<std::optional<std::string>()>& currentDirectory) {
+  // The one file system has no drives: "C:" is dropped.
+  std::string_view rest = name;
+  if (rest.size() >= 2 && IsAsciiLetter(rest[0]) && rest[1] == ':') rest.remove_prefix(2);
+
+  std::vector<std::string> resolved;
+  if (rest.empty() || !IsSeparator(rest.front())) {
+    const std::optional<std::string> current = currentDirectory();
+    if (!current || current->empty() || current->front() != '/') {
+      throw RunError(error::kDeviceUnavailable);
+    }
+    for (const std::string_view part : SplitParts(std::string_view(*current).substr(1))) {
+      if (!part.empty()) resolved.emplace_back(part);
+    }
+  }
+
+  if (HasBadCharacter(rest)) throw RunError(error::kBadFileName);
+  const std::vector<std::string_view> parts = SplitParts(rest);
+  if (parts.back().find_first_of(kWildcards) != std::string_view::npos) {
+    throw RunError(error::kBadFileName);
+  }
+
+  for (const std::string_view part : parts) {
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {
+      if (resolved.empty()) throw RunError(error::kBadFileName);
+      resolved.pop_back();
+      continue;
+    }
+    resolved.push_back(Cp437ToUtf8(part));
+  }
+
+  std::string path;
+  for (const std::string& part : resolved) {
+    path += '/';
+    path += part;
+  }
+  if (path.empty()) path = "/";
+  // The host takes the path with its terminating NUL in PATH_MAX bytes.
+  if (path.size() >= PATH_MAX) throw RunError(error::kBadFileName);
+  return path;
+}
+
+std::string DirectoryOf(const std::string& completePath) {
+  const size_t slash = completePath.rfind('/');
+  if (slash == 0 || slash == std::string::npos) return "/";
+  return completePath.substr(0, slash);
+}
+
+}  // namespace zorbel

@@ -1,0 +1,319 @@
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <functional>
+#include <string>
+
+#include "runtime/ChannelTable.h"
+#include "runtime/RunError.h"
+#include "runtime/support/ChannelFixture.h"
+#include "runtime/support/FaultyHostFiles.h"
+
+namespace zorbel {
+namespace {
+
+constexpr int kIn = ChannelTable::kInput;
+constexpr int kOut = ChannelTable::kOutput;
+
+off_t SizeOf(const std::string& path) {
+  struct stat status {};
+  return ::stat(path.c_str(), &status) == 0 ? status.st_size : -1;
+}
+
+// Runs the call in a child process whose files may grow to at most limit bytes, with SIGXFSZ
+// ignored so that the host reports the limit as a short or refused write. The child's exit
+// status is what the call returns.
+int RunWithFileSizeLimit(rlim_t limit, const std::function<int()>& call) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit fileSize{limit, limit};
+    if (::setrlimit(RLIMIT_FSIZE, &fileSize) != 0) ::_exit(200);
+    ::_exit(call());
+  }
+  int status = 0;
+  if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+class ChannelWriteTest : public ChannelFixture {
+ protected:
+  std::string Out() const { return PathOf("out.txt"); }
+};
+
+TEST_F(ChannelWriteTest, TheFileReceivesBlocksOf512WhenThe513thByteArrives) {
+  const std::string first(510, 'a');  // with CR LF: 512 bytes, still in the buffer
+  const std::string second(86, 'b');  // with CR LF: bytes 513 to 600
+  ChannelTable table;
+  table.OpenChannel("out.txt", 2, kOut);
+  table.WriteChannelLine(2, first);
+  EXPECT_EQ(SizeOf(Out()), 0);
+  table.WriteChannelLine(2, second);
+  const std::string all = first + "\r\n" + second + "\r\n";
+  EXPECT_EQ(ReadWholeFile(Out()), all.substr(0, 512));
+  table.CloseAllChannels();
+  EXPECT_EQ(ReadWholeFile(Out()), all);
+  EXPECT_EQ(all.size(), 600u);
+}
+
+TEST_F(ChannelWriteTest, AnExistingFileKeepsItsContentUntilTheFirstBlock) {
+  const std::string old(2000, 'o');
+  WriteWholeFile(Out(), old);
+  ChannelTable table;
+  table.OpenChannel("out.txt", 2, kOut);
+  table.WriteChannelLine(2, std::string(300, 'n'));
+  EXPECT_EQ(ReadWholeFile(Out()), old);
+  table.WriteChannelLine(2, std::string(300, 'n'));
+  // Cut at the first block write: the old bytes behind the block are gone.
+  EXPECT_EQ(ReadWholeFile(Out()), std::string(300, 'n') + "\r\n" + std::string(210, 'n'));
+  table.CloseAllChannels();
+  EXPECT_EQ(ReadWholeFile(Out()), std::string(300, 'n') + "\r\n" + std::string(300, 'n') + "\r\n");
+}
+
+TEST_F(ChannelWriteTest, AnExistingFileIsCutAtTheClose) {
+  WriteWholeFile(Out(), "old content that is longer");
+  {
+    ChannelTable table;
+    table.OpenChannel("out.txt", 2, kOut);
+    table.WriteChannelLine(2, "new");
+    EXPECT_EQ(ReadWholeFile(Out()), "old content that is longer");
+    table.CloseAllChannels();
+  }
+  EXPECT_EQ(ReadWholeFile(Out()), "new\r\n");
+  {
+    ChannelTable table;
+    table.OpenChannel("out.txt", 2, kOut);
+    EXPECT_EQ(ReadWholeFile(Out()), "new\r\n");
+    table.CloseAllChannels();
+  }
+  EXPECT_EQ(SizeOf(Out()), 0);
+}
+
+TEST_F(ChannelWriteTest, LinesAreWrittenUnchangedAndEndedByCrLf) {
+  const std::string texts[] = {
+      "",
+      std::string(300, 'x'),
+      std::string("\r\n\x1A\x00\xFF\x7F", 6),
+      std::string(1100, '\x1A'),
+      "plain",
+  };
+  std::string expected;
+  ChannelTable table;
+  table.OpenChannel("out.txt", 2, kOut);
+  for (const std::string& text : texts) {
+    table.WriteChannelLine(2, text);
+    expected += text + "\r\n";
+  }
+  table.CloseAllChannels();
+  EXPECT_EQ(ReadWholeFile(Out()), expected);
+}
+
+TEST_F(ChannelWriteTest, EveryBlockIsOneWriteOf512Bytes) {
+  FaultyHostFiles host;
+  ChannelTable table(host);
+  table.OpenChannel("out.txt", 2, kOut);
+  for (int i = 0; i < 3; ++i)
+    table.WriteChannelLine(2, std::string(498, 'w'));  // 1500 bytes
+  EXPECT_EQ(host.writes, (std::vector<size_t>{512, 512}));
+  table.CloseAllChannels();
+  EXPECT_EQ(host.writes, (std::vector<size_t>{512, 512, 476}));
+  EXPECT_EQ(SizeOf(Out()), 1500);
+}
+
+TEST_F(ChannelWriteTest, WritingChecksTheChannelFirst) {
+  WriteWholeFile(PathOf("in.dbf"), "in");
+  ChannelTable table;
+  table.OpenChannel("in.dbf", 1, kIn);
+  const struct {
+    int number;
+    int error;
+  } cases[] = {{2, 52}, {0, 52}, {256, 52}, {-5, 52}, {1, 54}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(RunErrorOf([&] { table.WriteChannelLine(c.number, "x"); }), c.error) << c.number;
+  }
+  table.CloseAllChannels();
+  EXPECT_EQ(ReadWholeFile(PathOf("in.dbf")), "in");
+}
+
+// The child's verdict: 0 when every expectation held, else the number of the one that failed.
+int FillTheMedium(const std::string& path, int lines, bool closeAfter) {
+  ChannelTable table;
+  try {
+    table.OpenChannel(path, 2, kOut);
+  } catch (const RunError&) {
+    return 101;
+  }
+  int error = 0;
+  try {
+    for (int i = 0; i < lines; ++i)
+      table.WriteChannelLine(2, std::string(498, 'f'));
+    if (closeAfter) table.CloseAllChannels();
+  } catch (const RunError& e) {
+    error = e.number();
+  }
+  if (error != 61) return 102;
+  // The channel was released: its number is free again.
+  try {
+    table.WriteChannelLine(2, "x");
+    return 103;
+  } catch (const RunError& e) {
+    if (e.number() != 52) return 104;
+  }
+  return 0;
+}
+
+TEST_F(ChannelWriteTest, AWriteAcceptedInPartIsDiskFull) {
+  const std::string out = Out();
+  // 1500 bytes against a limit of 1000: the second block is accepted in part.
+  EXPECT_EQ(RunWithFileSizeLimit(1000, [&] { return FillTheMedium(out, 3, false); }), 0);
+  const std::string line = std::string(498, 'f') + "\r\n";
+  EXPECT_EQ(ReadWholeFile(out), line + line);  // 512 bytes, then 488 of the next block
+}
+
+TEST_F(ChannelWriteTest, AWriteRefusedWholeIsDiskFull) {
+  const std::string out = Out();
+  // A limit of exactly one block: the second block gets no byte in (EFBIG).
+  EXPECT_EQ(RunWithFileSizeLimit(512, [&] { return FillTheMedium(out, 3, false); }), 0);
+  EXPECT_EQ(SizeOf(out), 512);
+}
+
+TEST_F(ChannelWriteTest, AFullMediumAtTheCloseIsDiskFull) {
+  const std::string out = Out();
+  EXPECT_EQ(RunWithFileSizeLimit(100, [&] { return FillTheMedium(out, 1, true); }), 0);
+  EXPECT_EQ(ReadWholeFile(out), std::string(100, 'f'));
+}
+
+TEST_F(ChannelWriteTest, RefusalsForWantOfRoomAreDiskFull) {
+  WriteWholeFile(Out(), "");
+  for (const int hostError : {ENOSPC, EDQUOT, EFBIG}) {
+    FaultyHostFiles host;
+    ChannelTable table(host);
+    table.OpenChannel("out.txt", 2, kOut);
+    table.WriteChannelLine(2, std::string(510, 'a'));
+    host.writeError = hostError;
+    EXPECT_EQ(RunErrorOf([&] { table.WriteChannelLine(2, "b"); }), 61) << hostError;
+    EXPECT_EQ(RunErrorOf([&] { table.WriteChannelLine(2, "b"); }), 52) << hostError;
+    EXPECT_EQ(host.closes, 1);
+    EXPECT_EQ(SizeOf(Out()), 0) << hostError;  // cut, then nothing accepted
+  }
+}
+
+TEST_F(ChannelWriteTest, APartialWriteKeepsTheAcceptedBytes) {
+  FaultyHostFiles host;
+  host.writeAccepts = 100;
+  ChannelTable table(host);
+  table.OpenChannel("out.txt", 2, kOut);
+  table.WriteChannelLine(2, std::string(510, 'a'));
+  EXPECT_EQ(RunErrorOf([&] { table.WriteChannelLine(2, "b"); }), 61);
+  EXPECT_EQ(ReadWholeFile(Out()), std::string(100, 'a'));
+  EXPECT_EQ(RunErrorOf([&] { table.OpenChannel("out.txt", 2, kOut); }), 0);
+}
+
+TEST_F(ChannelWriteTest, OtherWriteFailuresLeaveTheChannelOpen) {
+  const struct {
+    int hostError;
+    int error;
+  } cases[] = {{EIO, 57}, {EACCES, 75}, {EINVAL, 75}, {EAGAIN, 70}, {ENXIO, 68}};
+  for (const auto& c : cases) {
+    FaultyHostFiles host;
+    ChannelTable table(host);
+    table.OpenChannel("out.txt", 2, kOut);
+    table.WriteChannelLine(2, std::string(510, 'a'));
+    host.writeError = c.hostError;
+    EXPECT_EQ(RunErrorOf([&] { table.WriteChannelLine(2, "b"); }), c.error) << c.hostError;
+    host.writeError = 0;
+    table.WriteChannelLine(2, "c");
+    table.CloseAllChannels();
+    // The refused block is dropped, and so is the rest of the line that met the failure.
+    EXPECT_EQ(ReadWholeFile(Out()), "c\r\n") << c.hostError;
+  }
+}
+
+TEST_F(ChannelWriteTest, AFailedCutIsReportedOnceAndLeavesTheChannelOpen) {
+  WriteWholeFile(Out(), "old");
+  FaultyHostFiles host;
+  host.cutError = EPERM;
+  ChannelTable table(host);
+  table.OpenChannel("out.txt", 2, kOut);
+  EXPECT_EQ(RunErrorOf([&] { table.WriteChannelLine(2, std::string(600, 'a')); }), 75);
+  EXPECT_EQ(ReadWholeFile(Out()), "old");
+  EXPECT_TRUE(host.writes.empty());
+  // The full buffer goes out with the next line, over the old bytes; no second cut.
+  table.WriteChannelLine(2, "x");
+  table.CloseAllChannels();
+  EXPECT_EQ(ReadWholeFile(Out()), std::string(512, 'a') + "x\r\n");
+}
+
+TEST_F(ChannelWriteTest, ClosingWithNothingOpenDoesNothing) {
+  FaultyHostFiles host;
+  ChannelTable table(host);
+  table.CloseAllChannels();
+  table.CloseAllChannels();
+  EXPECT_EQ(host.closes, 0);
+  EXPECT_TRUE(host.writes.empty());
+}
+
+TEST_F(ChannelWriteTest, AFailingCloseReleasesThatChannelAndLeavesTheRestOpen) {
+  WriteWholeFile(PathOf("in.dbf"), "in");
+  WriteWholeFile(Out(), "");
+  FaultyHostFiles host;
+  ChannelTable table(host);
+  table.OpenChannel("in.dbf", 1, kIn);
+  table.OpenChannel("out.txt", 2, kOut);
+  table.WriteChannelLine(2, "kept");
+  host.closeErrors = {EIO};
+  EXPECT_EQ(RunErrorOf([&] { table.CloseAllChannels(); }), 57);
+  // Channel 1 is free, channel 2 was not reached: still open, its line still buffered.
+  EXPECT_EQ(RunErrorOf([&] { table.ChannelAtEnd(1); }), 52);
+  EXPECT_EQ(SizeOf(Out()), 0);
+  table.WriteChannelLine(2, "more");
+  host.closeErrors = {ENOSPC};
+  EXPECT_EQ(RunErrorOf([&] { table.CloseAllChannels(); }), 61);
+  EXPECT_EQ(ReadWholeFile(Out()), "kept\r\nmore\r\n");
+  EXPECT_EQ(RunErrorOf([&] { table.WriteChannelLine(2, "x"); }), 52);
+  EXPECT_EQ(host.closes, 2);
+}
+
+TEST_F(ChannelWriteTest, AFailingBufferWriteAtTheCloseReleasesThatChannel) {
+  FaultyHostFiles host;
+  ChannelTable table(host);
+  table.OpenChannel("out.txt", 2, kOut);
+  table.OpenChannel("later.txt", 3, kOut);
+  table.WriteChannelLine(2, "lost");
+  table.WriteChannelLine(3, "later");
+  host.writeError = EIO;
+  EXPECT_EQ(RunErrorOf([&] { table.CloseAllChannels(); }), 57);
+  EXPECT_EQ(RunErrorOf([&] { table.WriteChannelLine(2, "x"); }), 52);
+  host.writeError = 0;
+  table.CloseAllChannels();
+  EXPECT_EQ(ReadWholeFile(PathOf("later.txt")), "later\r\n");
+}
+
+TEST_F(ChannelWriteTest, TheDestructorWritesWhatIsPendingAndReportsNothing) {
+  {
+    ChannelTable table;
+    table.OpenChannel("out.txt", 2, kOut);
+    table.WriteChannelLine(2, "pending");
+  }
+  EXPECT_EQ(ReadWholeFile(Out()), "pending\r\n");
+
+  WriteWholeFile(PathOf("other.txt"), "");
+  FaultyHostFiles host;
+  {
+    ChannelTable table(host);
+    table.OpenChannel("out.txt", 2, kOut);
+    table.OpenChannel("other.txt", 3, kOut);
+    table.WriteChannelLine(2, "refused");
+    table.WriteChannelLine(3, "refused");
+    host.writeError = EIO;
+  }
+  EXPECT_EQ(host.closes, 2);
+}
+
+}  // namespace
+}  // namespace zorbel

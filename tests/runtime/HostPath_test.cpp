@@ -1,0 +1,144 @@
+#include "runtime/HostPath.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <optional>
+#include <string>
+
+#include "runtime/RunError.h"
+
+namespace zorbel {
+namespace {
+
+const std::string kCurrent = "/work/dir";
+
+std::string Form(std::string_view name) {
+  return FormCompletePath(name, [] { return std::optional<std::string>(kCurrent); });
+}
+
+int ErrorOf(std::string_view name, std::optional<std::string> current = kCurrent) {
+  try {
+    FormCompletePath(name, [&] { return current; });
+  } catch (const RunError& e) {
+    return e.number();
+  }
+  return 0;
+}
+
+TEST(HostPathTest, FormsTheCompletePath) {
+  const struct {
+    std::string name;
+    std::string path;
+  } cases[] = {
+      {"a.dbf", "/work/dir/a.dbf"},
+      {"C:a.dbf", "/work/dir/a.dbf"},
+      {"c:\\x\\y.dbf", "/x/y.dbf"},
+      {"/x/y", "/x/y"},
+      {"\\x/y\\z", "/x/y/z"},
+      {"./a", "/work/dir/a"},
+      {"sub/../a", "/work/dir/a"},
+      {"sub\\.\\..\\.\\a", "/work/dir/a"},
+      {"../a", "/work/a"},
+      {"../..", "/"},
+      {"/x/..", "/"},
+      {"x//y", "/work/dir/x/y"},
+      {"a b.dbf ", "/work/dir/a b.dbf "},
+      {"MiXed.DbF", "/work/dir/MiXed.DbF"},
+      {"longfilename.extension", "/work/dir/longfilename.extension"},
+      {"a.b.c", "/work/dir/a.b.c"},
+      {"...", "/work/dir/..."},
+      {".hidden", "/work/dir/.hidden"},
+      {"di*r/x?y/z.dbf", "/work/dir/di*r/x?y/z.dbf"},
+      {"\x81"
+       "ber\xE1.dbf",
+       "/work/dir/\xC3\xBC"
+       "ber\xC3\x9F.dbf"},  // ü, ß in UTF-8
+      {"C:", "/work/dir"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(Form(c.name), c.path) << c.name;
+}
+
+TEST(HostPathTest, RefusesBadNamesWith64) {
+  const std::string cases[] = {
+      "a\"b",
+      "a+b",
+      "a,b",
+      "xy:z",
+      "a;b",
+      "a<b",
+      "a=b",
+      "a>b",
+      "a[b",
+      "a]b",
+      "a|b",
+      ":ab",
+      "1:ab",
+      "C::ab",
+      "ab:",
+      "x\\a:b",
+      "*.dbf",
+      "a?.dbf",
+      "dir/x*",
+      "C:\\dir\\?",
+      "../../..",
+      "/..",
+      "/x/../..",
+      "a/../../../..",
+      std::string("a\x01") + "b",
+      std::string("a\x1F") + "b",
+      std::string("a\0b", 3),
+      "a\tb",
+  };
+  for (const auto& name : cases)
+    EXPECT_EQ(ErrorOf(name), 64) << name;
+}
+
+TEST(HostPathTest, AsksForTheCurrentDirectoryOnlyForRelativeNames) {
+  int asked = 0;
+  auto unavailable = [&asked] {
+    ++asked;
+    return std::optional<std::string>();
+  };
+  EXPECT_EQ(FormCompletePath("/x/y", unavailable), "/x/y");
+  EXPECT_EQ(FormCompletePath("C:\\x", unavailable), "/x");
+  EXPECT_EQ(asked, 0);
+
+  EXPECT_EQ(ErrorOf("a.dbf", std::nullopt), 68);
+  EXPECT_EQ(ErrorOf("C:a.dbf", std::nullopt), 68);
+  // The current directory comes first among the failures of forming the path.
+  EXPECT_EQ(ErrorOf("a<b", std::nullopt), 68);
+  EXPECT_EQ(ErrorOf("/a<b", std::nullopt), 64);
+}
+
+TEST(HostPathTest, LimitsTheLengthToPathMax) {
+  const std::string longest = "/" + std::string(PATH_MAX - 2, 'a');  // fits with its NUL
+  EXPECT_EQ(Form(longest), longest);
+  EXPECT_EQ(ErrorOf(longest + "a"), 64);
+  // Resolved first: a long spelling of a short path is fine.
+  EXPECT_EQ(Form("/" + std::string(PATH_MAX, '/') + "x"), "/x");
+}
+
+TEST(HostPathTest, RecognisesDeviceNames) {
+  const struct {
+    const char* name;
+    bool device;
+  } cases[] = {
+      {"KYBD:", true},  {"scrn:", true}, {"Cons:x", true},   {"COM1:", true},
+      {"com2:", true},  {"LPT1:", true}, {"lpt2:a.b", true}, {"LpT3:", true},
+      {"PIPE:", true},  {"KYBD", false}, {"KYBDX:", false},  {"COM3:", false},
+      {"LPT4:", false}, {"CON:", false}, {"xKYBD:", false},  {"", false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(IsDeviceName(c.name), c.device) << c.name;
+}
+
+TEST(HostPathTest, DirectoryOfACompletePath) {
+  EXPECT_EQ(DirectoryOf("/a/b/c"), "/a/b");
+  EXPECT_EQ(DirectoryOf("/c"), "/");
+  EXPECT_EQ(DirectoryOf("/"), "/");
+}
+
+}  // namespace
+}  // namespace zorbel

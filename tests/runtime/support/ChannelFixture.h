@@ -1,0 +1,36 @@
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/types.h>
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "runtime/ChannelTable.h"
+
+namespace zorbel {
+
+// The number of the RunError that the call throws, 0 when it throws none.
+int RunErrorOf(const std::function<void()>& call);
+
+std::string ReadWholeFile(const std::string& path);
+void WriteWholeFile(const std::string& path, std::string_view bytes);
+bool FileExists(const std::string& path);
+
+// Every test in a fresh temporary folder, which is also the current directory while it runs.
+class ChannelFixture : public testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // The complete path of a name in the folder.
+  std::string PathOf(std::string_view name) const;
+
+  std::string folder_;
+
+ private:
+  std::string previousDirectory_;
+};
+
+}  // namespace zorbel
