@@ -1,0 +1,39 @@
+#pragma once
+
+#include <signal.h>
+
+#include <array>
+
+namespace zorbel {
+
+// Catches the signals the program answers to and hands them to the keyboard reader through a
+// self-pipe: SIGINT, SIGTERM, SIGHUP, SIGWINCH and SIGCONT each write their number as one byte.
+// SIGPIPE and SIGXFSZ are ignored, so that writes to a closed pipe or past the file size limit
+// fail with an error instead of ending the program. The dispositions found at construction
+// come back at destruction. One at a time per process.
+class HostSignals {
+ public:
+  // Throws std::system_error when the pipe or a handler cannot be set up, std::logic_error
+  // when another HostSignals is alive.
+  HostSignals();
+  ~HostSignals();
+
+  HostSignals(const HostSignals&) = delete;
+  HostSignals& operator=(const HostSignals&) = delete;
+
+  // Non-blocking; each byte read is the number of a caught signal.
+  int ReadFd() const noexcept { return readFd_; }
+
+  static constexpr std::array<int, 5> kCaught{SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGCONT};
+  static constexpr std::array<int, 2> kIgnored{SIGPIPE, SIGXFSZ};
+
+ private:
+  void RestoreDispositions() noexcept;
+
+  int readFd_ = -1;
+  int writeFd_ = -1;
+  std::array<struct sigaction, kCaught.size() + kIgnored.size()> previous_{};
+  std::size_t installed_ = 0;
+};
+
+}  // namespace zorbel

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <termios.h>
+
+#include <mutex>
+
+namespace zorbel {
+
+// Puts a terminal into raw mode for the run and puts it back: keys arrive one by one, without
+// echo, with Ctrl+C, Ctrl+Z, Ctrl+S, Ctrl+Q, Ctrl+V and Ctrl+O as bytes instead of the
+// terminal's own actions, and CR as typed. On an fd that is not a terminal it does nothing.
+class RawMode {
+ public:
+  // Throws std::system_error when fd is a terminal whose settings cannot be read or set.
+  explicit RawMode(int fd);
+  ~RawMode();
+
+  RawMode(const RawMode&) = delete;
+  RawMode& operator=(const RawMode&) = delete;
+
+  // True while raw mode is in force.
+  bool Active() const;
+
+  // Sets raw mode again, after a stopped program is continued (the shell has put its own
+  // settings back meanwhile). Nothing after Restore. Returns false when the terminal refused.
+  bool Reapply() noexcept;
+
+  // Puts back the settings found at start; further calls do nothing.
+  void Restore() noexcept;
+
+ private:
+  int fd_;
+  // Reapply may come from the keyboard reader's thread while the main thread restores.
+  mutable std::mutex mutex_;
+  bool active_ = false;
+  termios saved_{};
+  termios raw_{};
+};
+
+}  // namespace zorbel
