@@ -94,12 +94,12 @@ std::string FormCompletePath(std::string_view name,
     resolved.push_back(Cp437ToUtf8(part));
   }
 
+  if (resolved.empty()) return std::string(1, '/');
   std::string path;
   for (const std::string& part : resolved) {
     path += '/';
     path += part;
   }
-  if (path.empty()) path = "/";
   // The host takes the path with its terminating NUL in PATH_MAX bytes.
   if (path.size() >= PATH_MAX) throw RunError(error::kBadFileName);
   return path;

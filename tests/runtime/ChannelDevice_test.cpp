@@ -21,6 +21,8 @@ constexpr int kOut = ChannelTable::kOutput;
 class ChannelDeviceTest : public ChannelFixture {
  protected:
   void SetUp() override {
+    // A guard against a hang only: opening a pipe waits for its other end.
+    ::alarm(60);
     ChannelFixture::SetUp();
     ASSERT_EQ(::mkfifo(PathOf("pipe").c_str(), 0666), 0);
   }
@@ -28,6 +30,7 @@ class ChannelDeviceTest : public ChannelFixture {
     for (const int handle : handles_)
       ::close(handle);
     ChannelFixture::TearDown();
+    ::alarm(0);
   }
   // The test's own end of the pipe, opened so that the channel's open does not wait for it.
   int OpenPipe(int flags) {
