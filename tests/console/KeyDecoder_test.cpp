@@ -149,23 +149,16 @@ TEST(KeyDecoderTest, ModifierParametersGiveThePcScanCodes) {
   });
 }
 
+// "\033" where a hex digit follows the ESC: "\x1b" would take the digit into its escape.
 TEST(KeyDecoderTest, EscPrefixIsAlt) {
   ExpectDecodes({
-      {"\x1b"
-       "a",
-       {{0, 30, A}}},
+      {"\033a", {{0, 30, A}}},
       {"\x1bz", {{0, 44, A}}},
       {"\x1bs", {{0, 31, A}}},
       {"\x1bS", {{0, 31, A | S}}},
-      {"\x1b"
-       "1",
-       {{0, 120, A}}},
-      {"\x1b"
-       "9",
-       {{0, 128, A}}},
-      {"\x1b"
-       "0",
-       {{0, 129, A}}},
+      {"\0331", {{0, 120, A}}},
+      {"\0339", {{0, 128, A}}},
+      {"\0330", {{0, 129, A}}},
       {"\x1b-", {{0, 130, A}}},
       {"\x1b=", {{0, 131, A}}},
       // Shift with a key of the digit row keeps that key's Alt code, as on a PC.
@@ -205,18 +198,14 @@ TEST(KeyDecoderTest, PrintableAsciiCarriesItsKeysScanCode) {
 
 TEST(KeyDecoderTest, Utf8CharactersBecomeTheirCodePage437Codes) {
   ExpectDecodes({
-      {"\xc3\xa9", {{130, 0, 0}}},            // é
-      {"\xe2\x96\x91", {{176, 0, 0}}},        // ░
-      {"\xe2\x94\x8c", {{0xDA, 0, 0}}},       // ┌
-      {"\xe2\x98\xba", {{1, 0, 0}}},          // ☺, the picture of code 1
-      {"\xe2\x82\xac", {}},                   // € has no code page 437 form
-      {"\xf0\x9f\x98\x80x", {{'x', 45, 0}}},  // nor has an emoji
-      {"\xff"
-       "a",
-       {{'a', 30, 0}}},  // not UTF-8
-      {"\xc3"
-       "a",
-       {{'a', 30, 0}}},                         // a broken-off character
+      {"\xc3\xa9", {{130, 0, 0}}},              // é
+      {"\xe2\x96\x91", {{176, 0, 0}}},          // ░
+      {"\xe2\x94\x8c", {{0xDA, 0, 0}}},         // ┌
+      {"\xe2\x98\xba", {{1, 0, 0}}},            // ☺, the picture of code 1
+      {"\xe2\x82\xac", {}},                     // € has no code page 437 form
+      {"\xf0\x9f\x98\x80x", {{'x', 45, 0}}},    // nor has an emoji
+      {"\377a", {{'a', 30, 0}}},                // not UTF-8
+      {"\303a", {{'a', 30, 0}}},                // a broken-off character
       {"\xe2\x96\xe2\x96\x91", {{176, 0, 0}}},  // a lead byte starts afresh
       {"\xc0\xa9", {}},                         // overlong
       {"\xed\xa0\x80", {}},                     // a surrogate

@@ -132,9 +132,7 @@ TEST_F(KeyboardReaderTest, ArrivalFilterSwallowsKeysOnTheReadersThread) {
     return true;
   });
   KeyboardReader reader(keyboard_, readFd_, std::make_unique<KeyDecoder>());
-  Type(
-      "\x13"
-      "a\x13");
+  Type("\023a\023");
   Type("b");
   EXPECT_EQ(keyboard_.ReadKey(), (KeyPress{'a', 30, 0}));
   EXPECT_EQ(keyboard_.ReadKey(), (KeyPress{'b', 48, 0}));
