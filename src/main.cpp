@@ -1,16 +1,108 @@
+#include <signal.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
 
+#include "console/HostSignals.h"
+#include "console/KeyDecoder.h"
+#include "console/Keyboard.h"
+#include "console/KeyboardReader.h"
+#include "console/MemoryTerminal.h"
+#include "console/PromptedInput.h"
+#include "console/RawMode.h"
+#include "console/TerminalSize.h"
+#include "console/TextKeyDecoder.h"
+#include "console/TextScreen.h"
+#include "console/TtyTerminal.h"
+#include "conversion/MainRoutine.h"
 #include "conversion/ProgramText.h"
+#include "runtime/ChannelTable.h"
+#include "runtime/ProgramExit.h"
+#include "runtime/ProgramRunner.h"
+#include "runtime/TrapTable.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+using namespace zorbel;
+
+void WriteAll(int fd, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t written = write(fd, text.data(), text.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;
+    text.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
+// --help and --version answer before the screen is touched; other arguments are ignored.
+std::optional<std::string_view> InformationAsked(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i];
-    if (argument == "--help" || argument == "--version") {
-      const std::string_view text = argument == "--help" ? zorbel::kHelpText : zorbel::kVersionText;
-      std::fwrite(text.data(), 1, text.size(), stdout);
-      return 0;
+    if (argument == "--help") return kHelpText;
+    if (argument == "--version") return kVersionText;
+  }
+  return std::nullopt;
+}
+
+std::unique_ptr<InputDecoder> DecoderFor(bool inputIsTerminal) {
+  if (inputIsTerminal) return std::make_unique<KeyDecoder>();
+  return std::make_unique<TextKeyDecoder>();
+}
+
+int RunOnHost() {
+  const bool inputIsTerminal = isatty(STDIN_FILENO) == 1;
+  const bool outputIsTerminal = isatty(STDOUT_FILENO) == 1;
+  if (outputIsTerminal) {
+    const std::optional<TerminalSize> size = QueryTerminalSize(STDOUT_FILENO);
+    if (!size || !HoldsScreen(*size)) {
+      WriteAll(STDERR_FILENO, std::string(kTerminalTooSmallMessage) + "\n");
+      return exit_status::kFailure;
     }
   }
-  return 0;
+
+  // Declared in the order they are needed; destroyed in reverse, so the terminal is handed
+  // back on every way out.
+  HostSignals signals;
+  RawMode rawMode(STDIN_FILENO);
+  std::unique_ptr<TtyTerminal> tty;
+  MemoryTerminal memory;
+  if (outputIsTerminal) tty = std::make_unique<TtyTerminal>(STDOUT_FILENO);
+  Terminal& terminal = tty ? static_cast<Terminal&>(*tty) : memory;
+
+  Keyboard keyboard;
+  TextScreen screen(terminal, keyboard);
+  ChannelTable channels;
+  TrapTable traps(screen, keyboard, channels,
+                  EndSetting{.keyWait = inputIsTerminal && outputIsTerminal});
+  PromptedInput input(screen, [&traps] { traps.BreakEnd(); });
+  MainRoutine program(screen, input, channels, traps);
+
+  KeyboardReader reader(keyboard, STDIN_FILENO, DecoderFor(inputIsTerminal), signals.ReadFd(),
+                        [&rawMode, &tty](int signal) {
+                          if (signal == SIGCONT) rawMode.Reapply();
+                          if (tty) tty->Repaint();
+                        });
+
+  screen.OpenScreen();
+  const int status = RunProgram(traps, [&program] { program.Run(); });
+
+  reader.Stop();
+  if (tty) tty->Restore();
+  rawMode.Restore();
+  if (!outputIsTerminal) WriteAll(STDOUT_FILENO, memory.RenderText());
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (const auto text = InformationAsked(argc, argv)) {
+    WriteAll(STDOUT_FILENO, *text);
+    return 0;
+  }
+  return RunOnHost();
 }

@@ -36,7 +36,8 @@ struct DbfTable {
   uint16_t RecordLength() const {
     if (recordLengthField) return *recordLengthField;
     unsigned length = 1;
-    for (const Field& field : fields) length += field.width;
+    for (const Field& field : fields)
+      length += field.width;
     return static_cast<uint16_t>(length);
   }
 
@@ -53,7 +54,8 @@ struct DbfTable {
     header[2] = static_cast<char>(month);
     header[3] = static_cast<char>(day);
     const uint32_t count = recordCountField.value_or(static_cast<uint32_t>(records.size()));
-    for (int i = 0; i < 4; ++i) header[4 + i] = static_cast<char>((count >> (8 * i)) & 0xFF);
+    for (int i = 0; i < 4; ++i)
+      header[4 + i] = static_cast<char>((count >> (8 * i)) & 0xFF);
     const uint16_t headerLength = HeaderLength();
     header[8] = static_cast<char>(headerLength & 0xFF);
     header[9] = static_cast<char>(headerLength >> 8);
@@ -87,7 +89,8 @@ struct DbfTable {
   // What the converted file must hold.
   std::string ExpectedText() const {
     std::string text;
-    for (const std::string& record : records) text += record + "\r\n";
+    for (const std::string& record : records)
+      text += record + "\r\n";
     return text;
   }
 };
