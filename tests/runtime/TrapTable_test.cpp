@@ -1,0 +1,394 @@
+#include "runtime/TrapTable.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "runtime/ProgramExit.h"
+#include "runtime/RunError.h"
+#include "runtime/support/ChannelFixture.h"
+#include "runtime/support/TrapFixture.h"
+
+namespace zorbel {
+namespace {
+
+class KeyTrapTest : public TrapFixture {
+ protected:
+  // Takes every key from the queue.
+  std::vector<KeyPress> QueuedKeys() {
+    std::vector<KeyPress> keys;
+    while (keyboard_.KeyWaiting())
+      keys.push_back(keyboard_.ReadKey());
+    return keys;
+  }
+
+  int served_ = 0;
+  TrapHandler countServed_ = [this] { ++served_; };
+};
+
+TEST_F(KeyTrapTest, CtrlSBeforeTheFirstEnableIsAnOrdinaryKey) {
+  traps().DefineKeyTrap(kCtrlSTrap, kCtrlSCode);
+  traps().SetKeyTrapHandler(kCtrlSTrap, countServed_);
+  keyboard_.Deliver(kCtrlS);
+  traps().PollTraps();
+  traps().EnableKeyTrap(kCtrlSTrap);  // too late for the key already queued
+  traps().PollTraps();
+  EXPECT_EQ(served_, 0);
+  EXPECT_EQ(QueuedKeys(), std::vector<KeyPress>{kCtrlS});
+  EXPECT_FALSE(traps().Slot(kCtrlSTrap).pending);
+}
+
+TEST_F(KeyTrapTest, OnlyTheExactShiftByteAndScanCodeMatch) {
+  const KeyPress others[] = {
+      {19, 31, shift::kCtrl | shift::kCapsLock},
+      {19, 31, shift::kCtrl | shift::kNumLock},
+      {19, 31, shift::kCtrl | shift::kLeftShift},
+      {19, 31, shift::kCtrl | shift::kAlt},
+      {19, 31, shift::kCtrl | shift::kExtended},
+      {19, 31, 0},
+      {'s', 31, 0},
+      {19, 30, shift::kCtrl},
+  };
+  ArmCtrlS(countServed_);
+  for (const KeyPress& key : others) {
+    keyboard_.Deliver(key);
+    traps().PollTraps();
+    EXPECT_EQ(served_, 0) << int{key.shiftFlags} << "/" << int{key.scanCode};
+    EXPECT_EQ(QueuedKeys(), std::vector<KeyPress>{key})
+        << int{key.shiftFlags} << "/" << int{key.scanCode};
+  }
+}
+
+TEST_F(KeyTrapTest, AMatchingKeyIsSwallowedAndServedOnlyAtAPollingPoint) {
+  ArmCtrlS(countServed_);
+  keyboard_.Deliver(kCtrlS);
+  EXPECT_FALSE(keyboard_.KeyWaiting());
+  EXPECT_TRUE(traps().Slot(kCtrlSTrap).pressed);
+
+  traps().ServiceKeyboard();
+  EXPECT_EQ(served_, 0);
+  EXPECT_TRUE(traps().Slot(kCtrlSTrap).pending);
+  EXPECT_FALSE(traps().Slot(kCtrlSTrap).pressed);
+  EXPECT_EQ(traps().SlotsToServe(), std::vector<int>{kCtrlSTrap});
+
+  traps().PollTraps();
+  EXPECT_EQ(served_, 1);
+  EXPECT_EQ(traps().Slot(kCtrlSTrap).state, KeyTrapState::kOn);
+  EXPECT_FALSE(traps().Slot(kCtrlSTrap).pending);
+  traps().PollTraps();
+  EXPECT_EQ(served_, 1);
+}
+
+TEST_F(KeyTrapTest, EitherShiftBitInADefinitionHoldsBoth) {
+  const std::string shiftA{'\x01', '\x1e'};
+  traps().DefineKeyTrap(15, shiftA);
+  traps().SetKeyTrapHandler(15, countServed_);
+  traps().EnableKeyTrap(15);
+  EXPECT_EQ(traps().Slot(15).shiftFlags, shift::kShift);
+
+  const uint8_t shifts[] = {shift::kLeftShift, shift::kRightShift, shift::kShift};
+  for (uint8_t flags : shifts) {
+    keyboard_.Deliver({'A', 30, flags});
+    traps().PollTraps();
+  }
+  EXPECT_EQ(served_, 3);
+  keyboard_.Deliver({'a', 30, 0});
+  traps().PollTraps();
+  EXPECT_EQ(served_, 3);
+  EXPECT_EQ(QueuedKeys().size(), 1u);
+}
+
+TEST_F(KeyTrapTest, TwoPressesBeforeAPollingPointServeTheTrapOnce) {
+  ArmCtrlS(countServed_);
+  keyboard_.Deliver(kCtrlS);
+  keyboard_.Deliver(kCtrlS);
+  traps().PollTraps();
+  traps().PollTraps();
+  EXPECT_EQ(served_, 1);
+
+  // Also when the line editor's service turned the first into a pending trap already.
+  keyboard_.Deliver(kCtrlS);
+  traps().ServiceKeyboard();
+  keyboard_.Deliver(kCtrlS);
+  traps().ServiceKeyboard();
+  EXPECT_EQ(traps().SlotsToServe(), std::vector<int>{kCtrlSTrap});
+  traps().PollTraps();
+  traps().PollTraps();
+  EXPECT_EQ(served_, 2);
+}
+
+TEST_F(KeyTrapTest, OneSlotIsServedPerPollingPointInKeyNumberOrder) {
+  std::vector<int> order;
+  const std::string ctrlA{'\x04', '\x1e'};
+  traps().DefineKeyTrap(24, ctrlA);
+  traps().SetKeyTrapHandler(24, [&] { order.push_back(24); });
+  traps().EnableKeyTrap(24);
+  ArmCtrlS([&] { order.push_back(kCtrlSTrap); });
+
+  keyboard_.Deliver({1, 30, shift::kCtrl});
+  keyboard_.Deliver(kCtrlS);
+  traps().PollTraps();
+  EXPECT_EQ(order, std::vector<int>{kCtrlSTrap});
+  traps().PollTraps();
+  EXPECT_EQ(order, (std::vector<int>{kCtrlSTrap, 24}));
+}
+
+TEST_F(KeyTrapTest, OnlyTheFirstMatchingSlotInKeyNumberOrderIsPressed) {
+  std::vector<int> order;
+  for (int keyNumber : {22, 17}) {
+    traps().DefineKeyTrap(keyNumber, kCtrlSCode);
+    traps().SetKeyTrapHandler(keyNumber, [&order, keyNumber] { order.push_back(keyNumber); });
+    traps().EnableKeyTrap(keyNumber);
+  }
+  keyboard_.Deliver(kCtrlS);
+  EXPECT_TRUE(traps().Slot(17).pressed);
+  EXPECT_FALSE(traps().Slot(22).pressed);
+  traps().PollTraps();
+  traps().PollTraps();
+  EXPECT_EQ(order, std::vector<int>{17});
+}
+
+TEST_F(KeyTrapTest, APressWhileTheHandlerRunsIsServedAfterItReturns) {
+  std::vector<KeyTrapState> statesSeen;
+  ArmCtrlS([&] {
+    ++served_;
+    statesSeen.push_back(traps().Slot(kCtrlSTrap).state);
+    if (served_ == 1) {
+      keyboard_.Deliver(kCtrlS);
+      traps().PollTraps();  // the handler's own polling point serves nothing: the slot is held
+      EXPECT_FALSE(keyboard_.KeyWaiting());
+      EXPECT_TRUE(traps().Slot(kCtrlSTrap).pending);
+    }
+  });
+  keyboard_.Deliver(kCtrlS);
+  traps().PollTraps();
+  EXPECT_EQ(served_, 1);
+  EXPECT_EQ(traps().Slot(kCtrlSTrap).state, KeyTrapState::kOn);
+  EXPECT_EQ(traps().SlotsToServe(), std::vector<int>{kCtrlSTrap});
+
+  traps().PollTraps();
+  EXPECT_EQ(served_, 2);
+  EXPECT_EQ(statesSeen, (std::vector<KeyTrapState>{KeyTrapState::kHeld, KeyTrapState::kHeld}));
+  traps().PollTraps();
+  EXPECT_EQ(served_, 2);
+}
+
+TEST_F(KeyTrapTest, RepeatingTheArmingCallsChangesNothing) {
+  ArmCtrlS(countServed_);
+  keyboard_.Deliver(kCtrlS);
+  traps().ServiceKeyboard();
+  const KeyTrapSlot before = traps().Slot(kCtrlSTrap);
+  for (int i = 0; i < 3; ++i)
+    ArmCtrlS(countServed_);
+  const KeyTrapSlot after = traps().Slot(kCtrlSTrap);
+  EXPECT_EQ(after.shiftFlags, before.shiftFlags);
+  EXPECT_EQ(after.scanCode, before.scanCode);
+  EXPECT_EQ(after.state, before.state);
+  EXPECT_EQ(after.pending, before.pending);
+  EXPECT_EQ(traps().SlotsToServe(), std::vector<int>{kCtrlSTrap});
+  traps().PollTraps();
+  ArmCtrlS(countServed_);
+  traps().PollTraps();
+  EXPECT_EQ(served_, 1);
+}
+
+TEST_F(KeyTrapTest, AnInvalidKeyNumberOrCodeIsAnIllegalFunctionCall) {
+  const struct {
+    int keyNumber;
+    std::string code;
+  } cases[] = {
+      {14, kCtrlSCode},
+      {26, kCtrlSCode},
+      {0, kCtrlSCode},
+      {20, ""},
+      {20, std::string(1, '\4')},
+      {20, std::string("\x04\x1f\x00", 3)},
+      {-1, std::string(1, '\4')},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(RunErrorOf([&] { traps().DefineKeyTrap(c.keyNumber, c.code); }),
+              error::kIllegalFunctionCall)
+        << c.keyNumber << " / " << c.code.size();
+  }
+  EXPECT_FALSE(traps().Slot(kCtrlSTrap).defined);
+  for (int keyNumber : {14, 26}) {
+    EXPECT_EQ(RunErrorOf([&] { traps().SetKeyTrapHandler(keyNumber, countServed_); }),
+              error::kIllegalFunctionCall);
+    EXPECT_EQ(RunErrorOf([&] { traps().EnableKeyTrap(keyNumber); }), error::kIllegalFunctionCall);
+  }
+  for (int keyNumber : {15, 25}) {
+    EXPECT_EQ(RunErrorOf([&] { traps().DefineKeyTrap(keyNumber, kCtrlSCode); }), 0);
+    EXPECT_TRUE(traps().Slot(keyNumber).defined);
+  }
+}
+
+// --- The error trap ---
+
+class ErrorTrapTest : public KeyTrapTest {};
+
+TEST_F(ErrorTrapTest, ATakenRunErrorRunsTheHandlerThenTheBodyAgainWithNothingUndone) {
+  int passes = 0;
+  std::vector<int> numbersSeen;
+  const TrapHandler handler = [&] {
+    numbersSeen.push_back(traps().errorNumber());
+    EXPECT_TRUE(traps().inErrorHandler());
+    traps().ContinueAfterError();
+  };
+  int reopenError = 0;
+  traps().RunWithResumePoint([&] {
+    ++passes;
+    traps().PollTraps();
+    traps().ArmErrorTrap(handler);
+    if (passes == 1) {
+      channels_.OpenChannel("out.txt", 2, ChannelTable::kOutput);
+      channels_.WriteChannelLine(2, "kept");
+      channels_.OpenChannel("missing.dbf", 1, ChannelTable::kInput);  // 53
+    }
+    reopenError = RunErrorOf([&] { channels_.OpenChannel("out.txt", 2, ChannelTable::kOutput); });
+  });
+  EXPECT_EQ(passes, 2);
+  EXPECT_EQ(numbersSeen, std::vector<int>{error::kFileNotFound});
+  EXPECT_FALSE(traps().inErrorHandler());
+  EXPECT_EQ(traps().errorNumber(), 0);
+  EXPECT_TRUE(traps().errorTrapArmed());
+  EXPECT_EQ(reopenError, error::kFileAlreadyOpen);  // channel 2 stayed open
+  channels_.CloseAllChannels();
+  EXPECT_EQ(ReadWholeFile(PathOf("out.txt")), "kept\r\n");
+}
+
+TEST_F(ErrorTrapTest, NoKeyTrapIsServedWhileTheErrorHandlerRuns) {
+  int passes = 0;
+  int servedInHandler = -1;
+  const TrapHandler retry = [&] {
+    keyboard_.Deliver(kCtrlS);
+    traps().PollTraps();
+    servedInHandler = served_;
+    traps().ContinueAfterError();
+  };
+  traps().RunWithResumePoint([&] {
+    ++passes;
+    traps().PollTraps();
+    traps().ArmErrorTrap(retry);
+    ArmCtrlS(countServed_);
+    if (passes == 1) traps().RaiseRunError(error::kFileNotFound);
+  });
+  EXPECT_EQ(servedInHandler, 0);
+  EXPECT_EQ(served_, 1);  // at the top of the second pass
+  EXPECT_FALSE(keyboard_.KeyWaiting());
+}
+
+TEST_F(ErrorTrapTest, AKeyTrapHandlerLeftThroughTheErrorTrapStaysHeldUntilEnabledAgain) {
+  int passes = 0;
+  ArmCtrlS([&] {
+    ++served_;
+    if (served_ == 1) traps().RaiseRunError(error::kDiskFull);
+  });
+  traps().RunWithResumePoint([&] {
+    ++passes;
+    traps().ArmErrorTrap([&] { traps().ContinueAfterError(); });
+    if (passes == 1) {
+      keyboard_.Deliver(kCtrlS);
+      traps().PollTraps();
+      ADD_FAILURE() << "the handler's RunError did not reach the error trap";
+    }
+  });
+  EXPECT_EQ(passes, 2);
+  EXPECT_EQ(traps().Slot(kCtrlSTrap).state, KeyTrapState::kHeld);
+
+  keyboard_.Deliver(kCtrlS);  // still trapped while held, and remembered
+  EXPECT_FALSE(keyboard_.KeyWaiting());
+  traps().PollTraps();
+  EXPECT_EQ(served_, 1);
+  EXPECT_TRUE(traps().Slot(kCtrlSTrap).pending);
+
+  traps().EnableKeyTrap(kCtrlSTrap);
+  EXPECT_EQ(traps().Slot(kCtrlSTrap).state, KeyTrapState::kOn);
+  traps().PollTraps();
+  EXPECT_EQ(served_, 2);
+}
+
+TEST_F(ErrorTrapTest, ARunErrorInsideTheHandlerIsFatalNotASecondRun) {
+  int handlerRuns = 0;
+  std::string secondPlace;
+  const int status = ExitStatusOf([&] {
+    traps().RunWithResumePoint([&] {
+      traps().ArmErrorTrap([&] {
+        ++handlerRuns;
+        traps().RaiseRunError(error::kDeviceIoError);
+      });
+      traps().RaiseRunError(error::kFileNotFound);
+    });
+  });
+  EXPECT_EQ(status, exit_status::kFailure);
+  EXPECT_EQ(handlerRuns, 1);
+  EXPECT_EQ(Row(2).substr(0, 16), "Device I/O error");
+  EXPECT_EQ(traps().errorNumber(), error::kDeviceIoError);
+}
+
+TEST_F(ErrorTrapTest, ARunErrorBeforeTheFirstArmingIsFatal) {
+  int bodyRuns = 0;
+  const int status = ExitStatusOf([&] {
+    traps().RunWithResumePoint([&] {
+      ++bodyRuns;
+      traps().RaiseRunError(error::kFileNotFound);
+    });
+  });
+  EXPECT_EQ(status, exit_status::kFailure);
+  EXPECT_EQ(bodyRuns, 1);
+  EXPECT_EQ(Row(2).substr(0, 17), "File not found in");
+}
+
+TEST_F(ErrorTrapTest, NumbersOutsideTheOrdinaryRangeAreNeverTrapped) {
+  for (int number : {0, 256, 1000}) {
+    int handlerRuns = 0;
+    MakeTraps(false);
+    screen_.ClearScreen();
+    const int status = ExitStatusOf([&] {
+      traps().RunWithResumePoint([&] {
+        traps().ArmErrorTrap([&] {
+          ++handlerRuns;
+          traps().ContinueAfterError();
+        });
+        traps().RaiseRunError(number);
+      });
+    });
+    EXPECT_EQ(status, exit_status::kFailure) << number;
+    EXPECT_EQ(handlerRuns, 0) << number;
+    EXPECT_EQ(Row(2).substr(0, 21), "Unprintable error in ") << number;
+  }
+}
+
+// The main routine's dialogue as it uses the trap table: a failed open shows the retry
+// message and the dialogue runs again; the copy ends the program.
+TEST_F(ErrorTrapTest, TheDialogueRetriesUntilTheTableOpensAndTheCopyEndsTheProgram) {
+  const std::string names[] = {"missing.dbf", "table.dbf"};
+  WriteWholeFile(PathOf("table.dbf"), "0123456789");
+  int pass = 0;
+  const TrapHandler retryHandler = [&] {
+    traps().PollTraps();
+    screen_.MoveCursor(11, 22);
+    screen_.Beep();
+    screen_.WriteScreenLine(" **  File not found, try again. ** ");
+    traps().ContinueAfterError();
+  };
+  const int status = ExitStatusOf([&] {
+    traps().RunWithResumePoint([&] {
+      traps().PollTraps();
+      traps().ArmErrorTrap(retryHandler);
+      const std::string& tableName = names[pass++];
+      channels_.OpenChannel(tableName, 1, ChannelTable::kInput);
+      channels_.OpenChannel("out.txt", 2, ChannelTable::kOutput);
+      channels_.WriteChannelLine(2, channels_.ReadChannelBytes(4, 1));
+      traps().EndProgram();
+    });
+  });
+  EXPECT_EQ(status, exit_status::kNormal);
+  EXPECT_EQ(pass, 2);
+  EXPECT_EQ(terminal_.bells(), 1);
+  EXPECT_EQ(Row(11), std::string(21, ' ') + " **  File not found, try again. **");
+  EXPECT_EQ(ReadWholeFile(PathOf("out.txt")), "0123\r\n");
+}
+
+}  // namespace
+}  // namespace zorbel
