@@ -1,0 +1,64 @@
+#include "conversion/support/ConversionFixture.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "console/Cp437.h"
+#include "runtime/ProgramRunner.h"
+
+namespace zorbel {
+
+void ConversionFixture::SetUp() {
+  char name[] = "/tmp/zorbel-conversion-XXXXXX";
+  ASSERT_NE(mkdtemp(name), nullptr);
+  folder_ = name;
+  previousDirectory_ = std::filesystem::current_path();
+  std::filesystem::current_path(folder_);
+}
+
+void ConversionFixture::TearDown() {
+  std::filesystem::current_path(previousDirectory_);
+  std::filesystem::remove_all(folder_);
+}
+
+void ConversionFixture::TypeLine(std::string_view text) {
+  for (char c : text)
+    keyboard_.Deliver({static_cast<uint8_t>(c), 0, 0});
+  keyboard_.Deliver(kEnterKey);
+}
+
+int ConversionFixture::Run() {
+  keyboard_.EndInput();
+  screen_.OpenScreen();
+  return RunProgram(traps_, [this] { program_.Run(); });
+}
+
+void ConversionFixture::WriteFile(const std::string& name, std::string_view bytes) const {
+  std::ofstream(folder_ + "/" + name, std::ios::binary) << bytes;
+}
+
+std::string ConversionFixture::ReadFile(const std::string& name) const {
+  std::ifstream in(folder_ + "/" + name, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+bool ConversionFixture::Exists(const std::string& name) const {
+  return std::filesystem::exists(folder_ + "/" + name);
+}
+
+std::string ConversionFixture::Row(int row) const {
+  std::string text = Cp437ToUtf8(screen_.RowText(row));
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+std::string ConversionFixture::Cells(int row, int first, int length) const {
+  return screen_.RowText(row).substr(first - 1, length);
+}
+
+}  // namespace zorbel
