@@ -16,7 +16,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "support/DbfTable.h"
@@ -33,24 +32,37 @@ struct RunResult {
   std::size_t terminalBytes = 0;
 };
 
-zorbel::testing::DbfTable MakeTable(int records, int recordLength) {
+// Record i of the generated table: its number, then blanks.
+std::string RecordData(int i, int recordLength) {
+  std::string record(static_cast<std::size_t>(recordLength - 1), ' ');
+  const std::string number = std::to_string(i);
+  record.replace(0, std::min(number.size(), record.size()), number, 0, record.size());
+  return record;
+}
+
+// Written record by record, so that the bench holds no copy of the table: the peak resident
+// size of a forked child then is the program's own.
+void WriteTable(const fs::path& path, int records, int recordLength) {
   zorbel::testing::DbfTable table;
   table.fields = {{"DATA", 'C', static_cast<uint8_t>(std::min(recordLength - 1, 254))}};
   table.recordLengthField = static_cast<uint16_t>(recordLength);
-  std::string record(recordLength - 1, ' ');
-  for (int i = 0; i < records; ++i) {
-    const std::string number = std::to_string(i);
-    record.replace(0, number.size(), number);
-    table.records.push_back(record);
-  }
-  return table;
+  table.recordCountField = static_cast<uint32_t>(records);
+  table.endMarker = false;
+  std::ofstream out(path, std::ios::binary);
+  out << table.Bytes();
+  for (int i = 0; i < records; ++i)
+    out << ' ' << RecordData(i, recordLength);
+  out << '\x1A';
 }
 
-std::string ReadFile(const fs::path& path) {
+bool HoldsExpectedLines(const fs::path& path, int records, int recordLength) {
   std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
+  std::string line(static_cast<std::size_t>(recordLength + 1), '\0');
+  for (int i = 0; i < records; ++i) {
+    if (!in.read(line.data(), static_cast<std::streamsize>(line.size()))) return false;
+    if (line != RecordData(i, recordLength) + "\r\n") return false;
+  }
+  return in.peek() == std::ifstream::traits_type::eof();
 }
 
 RunResult Finish(pid_t child, Clock::time_point start, std::size_t terminalBytes) {
@@ -91,11 +103,11 @@ RunResult RunOnTerminal(const fs::path& folder) {
     execl(ZORBEL_BINARY, "zorbel", static_cast<char*>(nullptr));
     _exit(127);
   }
-  const std::string keys = "table.dbf\rout.txt\r";
-  if (write(master, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) {
-    std::perror("write");
-  }
+  // Typed only once the first prompt shows: before that the terminal is not yet in raw mode.
+  // Unchanged blanks are never sent, so the search is for a word without one.
+  std::string shown;
   std::size_t bytes = 0;
+  bool typed = false;
   char buffer[65536];
   for (;;) {
     pollfd watch{master, POLLIN, 0};
@@ -103,6 +115,13 @@ RunResult RunOnTerminal(const fs::path& folder) {
     const ssize_t got = read(master, buffer, sizeof buffer);
     if (got <= 0) break;  // EIO once the program has exited
     bytes += static_cast<std::size_t>(got);
+    if (!typed) {
+      shown.append(buffer, static_cast<std::size_t>(got));
+      if (shown.find("convert:") != std::string::npos) {
+        const std::string keys = "table.dbf\rout.txt\r";
+        typed = write(master, keys.data(), keys.size()) == static_cast<ssize_t>(keys.size());
+      }
+    }
   }
   close(master);
   return Finish(child, start, bytes);
@@ -132,16 +151,14 @@ int main(int argc, char** argv) {
   char folderName[] = "/tmp/zorbel-bench-XXXXXX";
   if (mkdtemp(folderName) == nullptr) return 1;
   const fs::path folder = folderName;
-  const zorbel::testing::DbfTable table = MakeTable(records, recordLength);
-  std::ofstream(folder / "table.dbf", std::ios::binary) << table.Bytes();
-  const std::string expected = table.ExpectedText();
+  WriteTable(folder / "table.dbf", records, recordLength);
   std::printf("%d records of %d bytes (%.1f MiB)\n", records, recordLength,
-              static_cast<double>(expected.size()) / (1 << 20));
+              static_cast<double>(fs::file_size(folder / "table.dbf")) / (1 << 20));
 
   int failures = 0;
   auto check = [&](const char* name, const RunResult& run) {
     Report(name, run, records);
-    if (ReadFile(folder / "out.txt") != expected) {
+    if (!HoldsExpectedLines(folder / "out.txt", records, recordLength)) {
       std::printf("%s: the output file does not hold the expected lines\n", name);
       ++failures;
     }
