@@ -1,0 +1,239 @@
+// The real zorbel on a pseudo-terminal: the dialogue and the conversion as a user goes through
+// them, read back from the emulator's cells and from the files in the run's folder.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "ZorbelSession.h"
+#include "support/DbfTable.h"
+
+namespace zorbel::e2e {
+namespace {
+
+using testing::DbfTable;
+using testing::SampleTable;
+
+const std::string kTitleTop = "              ┌───────────────────────────────────────────────────┐";
+const std::string kTitleMiddle =
+    "              │ Convert a dBASE file to a Fixed Length ASCII File │";
+const std::string kTitleBottom =
+    "              └───────────────────────────────────────────────────┘";
+const std::string kLengthBoxTop = "                           ┌──────────────────────┐";
+const std::string kLengthBoxBottom = "                           └──────────────────────┘";
+const std::string kProgressBoxTop = "                   ┌──────────────────────────────────────┐";
+const std::string kProgressBoxBottom =
+    "                   └──────────────────────────────────────┘";
+
+void ExpectStartScreenParts(const PtyScreen& screen) {
+  EXPECT_EQ(Row(screen, 1), std::string(62, ' ') + "ZORBEL 1.0 2026") << screen.ScreenText();
+  EXPECT_EQ(Cells(screen, 1, 63, 15), "ZORBEL 1.0 2026");
+  EXPECT_EQ(Row(screen, 3), kTitleTop);
+  EXPECT_EQ(Row(screen, 4), kTitleMiddle);
+  EXPECT_EQ(Row(screen, 5), kTitleBottom);
+}
+
+TEST(ConversionOnTerminal, NormalRunShowsEveryPartAndWritesTheFile) {
+  RunFolder folder;
+  const DbfTable table = SampleTable(1234);
+  folder.Write("people.dbf", table.Bytes());
+  PtyScreen screen(ZorbelIn(folder));
+
+  ASSERT_TRUE(WaitForPrompt(screen, 7, kTablePrompt)) << screen.ScreenText();
+  EXPECT_EQ(Row(screen, 23), "Press Ctrl/C to cancel");
+  ExpectStartScreenParts(screen);
+  TypeLine(screen, "people.dbf");
+  ASSERT_TRUE(WaitForPrompt(screen, 9, kOutputPrompt)) << screen.ScreenText();
+  TypeLine(screen, "out.txt");
+
+  const auto exit = screen.WaitForExit();
+  ASSERT_TRUE(exit.has_value()) << screen.ScreenText();
+  EXPECT_TRUE(exit->exited);
+  EXPECT_EQ(exit->code, 0);
+
+  ExpectStartScreenParts(screen);
+  EXPECT_EQ(Row(screen, 7), "   " + std::string(kTablePrompt) + "people.dbf");
+  EXPECT_EQ(Row(screen, 9), "   " + std::string(kOutputPrompt) + "out.txt");
+  EXPECT_EQ(Row(screen, 11), kLengthBoxTop);
+  EXPECT_EQ(Row(screen, 12), "                           │ Record Length:    18 │");
+  EXPECT_EQ(Cells(screen, 12, 45, 5), "   18");
+  EXPECT_EQ(Row(screen, 13), kLengthBoxBottom);
+  EXPECT_EQ(Row(screen, 15), kProgressBoxTop);
+  EXPECT_EQ(Row(screen, 16), "                   │  Records Converted:  1,234 of  1,234 │");
+  EXPECT_EQ(Cells(screen, 16, 42, 6), " 1,234");
+  EXPECT_EQ(Cells(screen, 16, 49, 3), "of ");
+  EXPECT_EQ(Cells(screen, 16, 52, 6), " 1,234");
+  EXPECT_EQ(Row(screen, 17), kProgressBoxBottom);
+  for (int row : {2, 6, 8, 10, 14, 18, 19, 20, 21, 22, 23, 24, 25})
+    EXPECT_EQ(Row(screen, row), "") << "row " << row << "\n" << screen.ScreenText();
+  const CursorSeen cursor = screen.Cursor();
+  EXPECT_EQ(cursor.row, 24);
+  EXPECT_EQ(cursor.column, 1);
+  EXPECT_TRUE(cursor.visible);
+  EXPECT_EQ(screen.Bells(), 0);
+  EXPECT_FALSE(ScreenHolds(screen, kKeyWaitText));
+
+  EXPECT_EQ(folder.Read("out.txt"), table.ExpectedText());
+  EXPECT_EQ(folder.Read("people.dbf"), table.Bytes());
+}
+
+// The header's count is only shown; the copy runs to the table's end whatever it says, and the
+// bytes pass as stored (deleted records, a byte 26 inside a record, a day of 26).
+TEST(ConversionOnTerminal, CopiesWhatTheTableHoldsNotWhatItsHeaderCounts) {
+  RunFolder folder;
+  DbfTable table = SampleTable(5);
+  table.recordCountField = 2;
+  table.day = 26;
+  table.deleted = {true, false, true};
+  table.records[3][4] = '\x1A';
+  folder.Write("t.DbF", table.Bytes());
+  PtyScreen screen(ZorbelIn(folder));
+
+  ASSERT_TRUE(WaitForPrompt(screen, 7, kTablePrompt)) << screen.ScreenText();
+  TypeLine(screen, "t.DbF");
+  ASSERT_TRUE(WaitForPrompt(screen, 9, kOutputPrompt)) << screen.ScreenText();
+  TypeLine(screen, "fixed");
+  const auto exit = screen.WaitForExit();
+  ASSERT_TRUE(exit.has_value()) << screen.ScreenText();
+  EXPECT_EQ(exit->code, 0);
+
+  EXPECT_EQ(Row(screen, 16), "                   │  Records Converted:      5 of      2 │")
+      << screen.ScreenText();
+  EXPECT_EQ(folder.Read("fixed"), table.ExpectedText());
+}
+
+TEST(ConversionOnTerminal, NameWithoutTheExtensionBeepsAndIsAskedAgain) {
+  RunFolder folder;
+  const DbfTable table = SampleTable(3);
+  folder.Write("table.dbf", table.Bytes());
+  PtyScreen screen(ZorbelIn(folder));
+
+  ASSERT_TRUE(WaitForPrompt(screen, 7, kTablePrompt)) << screen.ScreenText();
+  TypeLine(screen, "table.dbx");
+  ASSERT_TRUE(WaitForBells(screen, 1)) << screen.ScreenText();
+  ASSERT_TRUE(screen.WaitForText(11, kExtensionMessage, 5)) << screen.ScreenText();
+  EXPECT_EQ(Row(screen, 11), Trimmed("    " + std::string(kExtensionMessage)));
+  ASSERT_TRUE(WaitForPrompt(screen, 7, kTablePrompt)) << screen.ScreenText();
+  EXPECT_FALSE(screen.WaitForExit(std::chrono::milliseconds{200}).has_value())
+      << "the program did not ask again";
+
+  TypeLine(screen, "table.dbf");
+  ASSERT_TRUE(WaitForPrompt(screen, 9, kOutputPrompt)) << screen.ScreenText();
+  // The message went as the table opened.
+  EXPECT_EQ(Cells(screen, 11, 5, 23), std::string(23, ' '));
+  TypeLine(screen, "out.txt");
+  const auto exit = screen.WaitForExit();
+  ASSERT_TRUE(exit.has_value()) << screen.ScreenText();
+  EXPECT_EQ(exit->code, 0);
+  EXPECT_EQ(screen.Bells(), 1);
+  EXPECT_EQ(folder.Read("out.txt"), table.ExpectedText());
+  EXPECT_FALSE(folder.Exists("table.dbx"));
+}
+
+TEST(ConversionOnTerminal, MissingTableThenACorrectedNameConverts) {
+  RunFolder folder;
+  const DbfTable table = SampleTable(7);
+  folder.Write("people.dbf", table.Bytes());
+  PtyScreen screen(ZorbelIn(folder));
+
+  ASSERT_TRUE(WaitForPrompt(screen, 7, kTablePrompt)) << screen.ScreenText();
+  TypeLine(screen, "missing.dbf");
+  ASSERT_TRUE(WaitForBells(screen, 1)) << screen.ScreenText();
+  ASSERT_TRUE(screen.WaitForText(11, kRetryMessage, 22)) << screen.ScreenText();
+  EXPECT_EQ(Row(screen, 11), Trimmed(std::string(21, ' ') + std::string(kRetryMessage)));
+  ASSERT_TRUE(WaitForPrompt(screen, 7, kTablePrompt)) << screen.ScreenText();
+
+  TypeLine(screen, "people.dbf");
+  ASSERT_TRUE(WaitForPrompt(screen, 9, kOutputPrompt)) << screen.ScreenText();
+  TypeLine(screen, "out.txt");
+  const auto exit = screen.WaitForExit();
+  ASSERT_TRUE(exit.has_value()) << screen.ScreenText();
+  EXPECT_EQ(exit->code, 0);
+
+  // The second answer was written over the first, whose last letter stays on the row.
+  EXPECT_EQ(Row(screen, 7), "   " + std::string(kTablePrompt) + "people.dbff");
+  EXPECT_EQ(Row(screen, 11), kLengthBoxTop) << screen.ScreenText();
+  EXPECT_EQ(Row(screen, 16), "                   │  Records Converted:      7 of      7 │");
+  EXPECT_EQ(Row(screen, 23), "");
+  EXPECT_EQ(screen.Bells(), 1);
+  EXPECT_EQ(folder.Read("out.txt"), table.ExpectedText());
+  EXPECT_EQ(folder.Names(), (std::vector<std::string>{"out.txt", "people.dbf"}));
+}
+
+TEST(ConversionOnTerminal, OutputNamingTheTableIsRefusedUntilTheUserBreaks) {
+  RunFolder folder;
+  const std::string tableBytes = SampleTable(4).Bytes();
+  folder.Write("table.dbf", tableBytes);
+  PtyScreen screen(ZorbelIn(folder));
+
+  ASSERT_TRUE(WaitForPrompt(screen, 7, kTablePrompt)) << screen.ScreenText();
+  TypeLine(screen, "table.dbf");
+  ASSERT_TRUE(WaitForPrompt(screen, 9, kOutputPrompt)) << screen.ScreenText();
+  TypeLine(screen, "table.dbf");
+  ASSERT_TRUE(WaitForBells(screen, 1)) << screen.ScreenText();
+  ASSERT_TRUE(screen.WaitForText(11, kRetryMessage, 22)) << screen.ScreenText();
+  ASSERT_TRUE(WaitForPrompt(screen, 7, kTablePrompt)) << screen.ScreenText();
+  EXPECT_EQ(folder.Read("table.dbf"), tableBytes);
+
+  // The table is still open: a good name is refused as well, with the same message.
+  TypeLine(screen, "table.dbf");
+  ASSERT_TRUE(WaitForBells(screen, 2)) << screen.ScreenText();
+  ASSERT_TRUE(WaitForPrompt(screen, 7, kTablePrompt)) << screen.ScreenText();
+  EXPECT_EQ(Cells(screen, 11, 22, 35), kRetryMessage);
+  EXPECT_EQ(Row(screen, 9), "   " + std::string(kOutputPrompt) + "table.dbf");
+
+  screen.SendKeys("x\x03");
+  ASSERT_TRUE(screen.WaitUntil([&] { return ScreenHolds(screen, kKeyWaitText); }))
+      << screen.ScreenText();
+  EXPECT_EQ(Row(screen, 7), "   " + std::string(kTablePrompt) + "x*Break*f");
+  EXPECT_EQ(Row(screen, 8), std::string(kKeyWaitText));
+  const auto exit = AnswerKeyWait(screen);
+  ASSERT_TRUE(exit.has_value()) << screen.ScreenText();
+  EXPECT_TRUE(exit->exited);
+  EXPECT_EQ(exit->code, 0);
+  EXPECT_EQ(screen.Bells(), 2);
+  EXPECT_EQ(folder.Read("table.dbf"), tableBytes);
+  EXPECT_EQ(folder.Names(), (std::vector<std::string>{"table.dbf"}));
+  EXPECT_TRUE(screen.Cursor().visible);
+}
+
+TEST(ConversionOnTerminal, HeaderFailureThenCtrlSAndEnterEndNormally) {
+  RunFolder folder;
+  folder.Write("cut.dbf", SampleTable(3).HeaderBytes().substr(0, 7));
+  folder.Write("out.txt", "an older file of that name");
+  PtyScreen screen(ZorbelIn(folder));
+
+  ASSERT_TRUE(WaitForPrompt(screen, 7, kTablePrompt)) << screen.ScreenText();
+  TypeLine(screen, "cut.dbf");
+  ASSERT_TRUE(WaitForPrompt(screen, 9, kOutputPrompt)) << screen.ScreenText();
+  TypeLine(screen, "out.txt");
+  ASSERT_TRUE(WaitForBells(screen, 1)) << screen.ScreenText();
+  ASSERT_TRUE(screen.WaitForText(11, kRetryMessage, 22)) << screen.ScreenText();
+  ASSERT_TRUE(WaitForPrompt(screen, 7, kTablePrompt)) << screen.ScreenText();
+  // The copy had begun: its row 23 stays, and no box was drawn.
+  EXPECT_EQ(Row(screen, 23), "Press any key to abort");
+  EXPECT_EQ(Row(screen, 12), "");
+  EXPECT_EQ(Row(screen, 16), "");
+
+  // Ctrl+S is trapped now; it acts once Enter has ended the (empty) answer.
+  screen.SendKeys("\x13");
+  screen.SendKeys("\r");
+  const auto exit = screen.WaitForExit();
+  ASSERT_TRUE(exit.has_value()) << screen.ScreenText();
+  EXPECT_TRUE(exit->exited);
+  EXPECT_EQ(exit->code, 0);
+  EXPECT_EQ(Row(screen, 23), "") << screen.ScreenText();
+  EXPECT_FALSE(ScreenHolds(screen, kKeyWaitText));
+  EXPECT_FALSE(ScreenHolds(screen, "*Break*"));
+  // The empty answer failed the extension check before the trap was served.
+  EXPECT_EQ(Cells(screen, 11, 5, 70), kExtensionMessage);
+  EXPECT_EQ(Row(screen, 7), "   " + std::string(kTablePrompt) + "cut.dbf");
+  EXPECT_EQ(screen.Bells(), 2);
+  EXPECT_EQ(screen.Cursor().row, 24);
+  EXPECT_EQ(screen.Cursor().column, 1);
+  EXPECT_TRUE(screen.Cursor().visible);
+  EXPECT_TRUE(folder.Exists("out.txt"));
+  EXPECT_EQ(folder.Read("out.txt"), "");
+}
+
+}  // namespace
+}  // namespace zorbel::e2e
