@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -11,18 +10,10 @@
 #include "console/Keyboard.h"
 #include "console/MemoryTerminal.h"
 #include "runtime/RunError.h"
+#include "support/RunErrorOf.h"
 
 namespace zorbel {
 namespace {
-
-int RaisedErrorNumber(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const RunError& error) {
-    return error.number();
-  }
-  return 0;
-}
 
 // The tables write a blank as "·" so that fields can be read and counted.
 std::string Blanks(std::string_view shown) {
@@ -205,9 +196,9 @@ TEST(FormatWithPictureTest, TwentyFourPositionsAreTheLimit) {
   EXPECT_EQ(FormatWithPicture(longest, 42.0f), std::string(22, ' ') + "42");
   EXPECT_EQ(FormatWithPicture("#" + std::string(23, ','), 1'234'567.0f),
             std::string(15, ' ') + "1,234,567");
-  EXPECT_EQ(RaisedErrorNumber([] { FormatWithPicture(std::string(25, '#'), 1.0f); }),
+  EXPECT_EQ(RunErrorOf([] { FormatWithPicture(std::string(25, '#'), 1.0f); }),
             error::kIllegalFunctionCall);
-  EXPECT_EQ(RaisedErrorNumber([] { FormatWithPicture("##,###" + std::string(19, '#'), 1.0f); }),
+  EXPECT_EQ(RunErrorOf([] { FormatWithPicture("##,###" + std::string(19, '#'), 1.0f); }),
             error::kIllegalFunctionCall);
 }
 
@@ -215,8 +206,7 @@ TEST(FormatWithPictureTest, PicturesOutsideDigitPositionsAndCommasAreRefused) {
   const std::vector<std::string> refused{
       "", "#", ",###", ",", "##.##", "#,###-", "$###", "##,## ", " ####", std::string("##\0#", 4)};
   for (const auto& picture : refused) {
-    EXPECT_EQ(RaisedErrorNumber([&] { FormatWithPicture(picture, 1.0f); }),
-              error::kIllegalFunctionCall)
+    EXPECT_EQ(RunErrorOf([&] { FormatWithPicture(picture, 1.0f); }), error::kIllegalFunctionCall)
         << '"' << picture << '"';
   }
 }
@@ -334,7 +324,7 @@ TEST_F(WriteWithPictureTest, ATooLongPictureRaises5BeforeWritingAnything) {
   screen.MoveCursor(12, 45);
   const ScreenImage before = screen.image();
   const int presentsBefore = terminal.presents();
-  EXPECT_EQ(RaisedErrorNumber([&] { WriteWithPicture(screen, std::string(25, '#'), 7.0f); }),
+  EXPECT_EQ(RunErrorOf([&] { WriteWithPicture(screen, std::string(25, '#'), 7.0f); }),
             error::kIllegalFunctionCall);
   EXPECT_EQ(screen.image().cells, before.cells);
   EXPECT_EQ(terminal.image().cells, before.cells);

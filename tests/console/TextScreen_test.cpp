@@ -10,19 +10,10 @@
 #include "console/Keyboard.h"
 #include "console/MemoryTerminal.h"
 #include "runtime/RunError.h"
+#include "support/RunErrorOf.h"
 
 namespace zorbel {
 namespace {
-
-// The number of the RunError the action raises, 0 when it raises none.
-int RaisedErrorNumber(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const RunError& error) {
-    return error.number();
-  }
-  return 0;
-}
 
 std::string TerminalRow(const MemoryTerminal& terminal, int row) {
   const auto& cells = terminal.image().cells[row - 1];
@@ -152,7 +143,7 @@ TEST_F(TextScreenTest, MoveCursorOffTheScreenRaises5AndChangesNothing) {
     screen.MoveCursor(7, 33);
     const auto rowsBefore = Rows();
     const int presentsBefore = terminal.presents();
-    EXPECT_EQ(RaisedErrorNumber([&] { screen.MoveCursor(place.row, place.column); }),
+    EXPECT_EQ(RunErrorOf([&] { screen.MoveCursor(place.row, place.column); }),
               error::kIllegalFunctionCall)
         << place.row << "," << place.column;
     EXPECT_EQ(screen.CursorPosition(), (CursorPlace{7, 33}));
@@ -165,7 +156,7 @@ TEST_F(TextScreenTest, MoveCursorOffTheScreenKeepsTheLineFullState) {
   screen.MoveCursor(3, 71);
   screen.WriteScreenText("0123456789");
   ASSERT_EQ(screen.CursorPosition(), (CursorPlace{3, 81}));
-  EXPECT_EQ(RaisedErrorNumber([&] { screen.MoveCursor(3, 81); }), error::kIllegalFunctionCall);
+  EXPECT_EQ(RunErrorOf([&] { screen.MoveCursor(3, 81); }), error::kIllegalFunctionCall);
   EXPECT_EQ(screen.CursorPosition(), (CursorPlace{3, 81}));
 }
 

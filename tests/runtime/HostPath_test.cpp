@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "runtime/RunError.h"
+#include "support/RunErrorOf.h"
 
 namespace zorbel {
 namespace {
@@ -18,12 +18,7 @@ std::string Form(std::string_view name) {
 }
 
 int ErrorOf(std::string_view name, std::optional<std::string> current = kCurrent) {
-  try {
-    FormCompletePath(name, [&] { return current; });
-  } catch (const RunError& e) {
-    return e.number();
-  }
-  return 0;
+  return RunErrorOf([&] { FormCompletePath(name, [&] { return current; }); });
 }
 
 TEST(HostPathTest, FormsTheCompletePath) {

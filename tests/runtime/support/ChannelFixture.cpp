@@ -10,18 +10,7 @@
 #include <iterator>
 #include <vector>
 
-#include "runtime/RunError.h"
-
 namespace zorbel {
-
-int RunErrorOf(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const RunError& e) {
-    return e.number();
-  }
-  return 0;
-}
 
 std::string ReadWholeFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

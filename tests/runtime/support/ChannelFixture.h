@@ -3,16 +3,13 @@
 #include <gtest/gtest.h>
 #include <sys/types.h>
 
-#include <functional>
 #include <string>
 #include <string_view>
 
 #include "runtime/ChannelTable.h"
+#include "support/RunErrorOf.h"
 
 namespace zorbel {
-
-// The number of the RunError that the call throws, 0 when it throws none.
-int RunErrorOf(const std::function<void()>& call);
 
 std::string ReadWholeFile(const std::string& path);
 void WriteWholeFile(const std::string& path, std::string_view bytes);
