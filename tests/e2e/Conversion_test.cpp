@@ -196,6 +196,25 @@ TEST(ConversionOnTerminal, OutputNamingTheTableIsRefusedUntilTheUserBreaks) {
   EXPECT_TRUE(screen.Cursor().visible);
 }
 
+// Before any table byte was read Ctrl+S is no trap: it is typed into the name as code 19 and
+// shown as its glyph, and a name holding a control character cannot be opened.
+TEST(ConversionOnTerminal, CtrlSBeforeTheCopyIsTypedIntoTheName) {
+  RunFolder folder;
+  PtyScreen screen(ZorbelIn(folder));
+  ASSERT_TRUE(WaitForPrompt(screen, 7, kTablePrompt)) << screen.ScreenText();
+  TypeLine(screen, "a\x13.dbf");
+  ASSERT_TRUE(WaitForBells(screen, 1)) << screen.ScreenText();
+  ASSERT_TRUE(screen.WaitForText(11, kRetryMessage, 22)) << screen.ScreenText();
+  EXPECT_EQ(Cells(screen, 7, kAnswerColumn, 6), "a‼.dbf");
+  ASSERT_TRUE(WaitForPrompt(screen, 7, kTablePrompt)) << screen.ScreenText();
+  EXPECT_TRUE(folder.Names().empty());
+
+  screen.SendKeys("\x03");
+  const auto exit = AnswerKeyWait(screen);
+  ASSERT_TRUE(exit.has_value()) << screen.ScreenText();
+  EXPECT_EQ(exit->code, 0);
+}
+
 TEST(ConversionOnTerminal, HeaderFailureThenCtrlSAndEnterEndNormally) {
   RunFolder folder;
   folder.Write("cut.dbf", SampleTable(3).HeaderBytes().substr(0, 7));
