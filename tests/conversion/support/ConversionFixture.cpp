@@ -1,7 +1,5 @@
 #include "conversion/support/ConversionFixture.h"
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -12,16 +10,15 @@
 namespace zorbel {
 
 void ConversionFixture::SetUp() {
-  char name[] = "/tmp/zorbel-conversion-XXXXXX";
-  ASSERT_NE(mkdtemp(name), nullptr);
-  folder_ = name;
-  previousDirectory_ = std::filesystem::current_path();
-  std::filesystem::current_path(folder_);
+  temporary_.emplace("zorbel-conversion-");
+  folder_ = temporary_->path();
 }
 
 void ConversionFixture::TearDown() {
-  std::filesystem::current_path(previousDirectory_);
-  std::filesystem::remove_all(folder_);
+  if (temporary_) {
+    EXPECT_TRUE(temporary_->Leave()) << "could not return to the previous current directory";
+  }
+  temporary_.reset();
 }
 
 void ConversionFixture::TypeLine(std::string_view text) {

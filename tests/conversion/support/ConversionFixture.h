@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,7 @@
 #include "conversion/MainRoutine.h"
 #include "runtime/ChannelTable.h"
 #include "runtime/TrapTable.h"
+#include "support/TemporaryFolder.h"
 
 namespace zorbel {
 
@@ -52,7 +54,7 @@ class ConversionFixture : public testing::Test {
   MainRoutine program_{screen_, input_, channels_, traps_};
 
  private:
-  std::string previousDirectory_;
+  std::optional<TemporaryFolder> temporary_;
 };
 
 }  // namespace zorbel

@@ -1,14 +1,9 @@
 #include "runtime/support/ChannelFixture.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <climits>
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <vector>
 
 namespace zorbel {
 
@@ -28,27 +23,15 @@ bool FileExists(const std::string& path) {
 }
 
 void ChannelFixture::SetUp() {
-  std::vector<char> current(PATH_MAX);
-  ASSERT_NE(::getcwd(current.data(), current.size()), nullptr);
-  previousDirectory_ = current.data();
-
-  const char* base = std::getenv("TMPDIR");
-  std::string pattern =
-      std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/zorbel-channels-XXXXXX";
-  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-  // The folder as the host names it, so that it compares with the current directory.
-  folder_ = std::filesystem::canonical(pattern).string();
-  ASSERT_EQ(::chdir(folder_.c_str()), 0);
+  temporary_.emplace("zorbel-channels-");
+  folder_ = temporary_->path();
 }
 
 void ChannelFixture::TearDown() {
-  if (!previousDirectory_.empty()) {
-    EXPECT_EQ(::chdir(previousDirectory_.c_str()), 0);
+  if (temporary_) {
+    EXPECT_TRUE(temporary_->Leave()) << "could not return to the previous current directory";
   }
-  if (!folder_.empty()) {
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
-  }
+  temporary_.reset();
 }
 
 std::string ChannelFixture::PathOf(std::string_view name) const {

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 #include <sys/types.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "runtime/ChannelTable.h"
 #include "support/RunErrorOf.h"
+#include "support/TemporaryFolder.h"
 
 namespace zorbel {
 
@@ -27,7 +29,7 @@ class ChannelFixture : public testing::Test {
   std::string folder_;
 
  private:
-  std::string previousDirectory_;
+  std::optional<TemporaryFolder> temporary_;
 };
 
 }  // namespace zorbel
