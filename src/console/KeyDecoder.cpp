@@ -1,6 +1,7 @@
 #include "console/KeyDecoder.h"
 
 #include <algorithm>
+#include <span>
 #include <string_view>
 #include <utility>
 
@@ -20,7 +21,8 @@ struct FinalForm {
   uint8_t impliedFlags;
 };
 
-// CSI forms (ESC [).
+// CSI forms (ESC [). SS3 (ESC O) sends the same letters for F1-F4 and for the cursor keys of a
+// terminal in application mode, all but the last row.
 constexpr std::array<FinalForm, 11> kCsiForms{{
     {'A', NamedKey::kUp, 0},
     {'B', NamedKey::kDown, 0},
@@ -35,19 +37,7 @@ constexpr std::array<FinalForm, 11> kCsiForms{{
     {'Z', NamedKey::kBackTab, shift::kShift},
 }};
 
-// SS3 forms (ESC O): F1-F4, and the cursor keys of a terminal in application mode.
-constexpr std::array<FinalForm, 10> kSs3Forms{{
-    {'A', NamedKey::kUp, 0},
-    {'B', NamedKey::kDown, 0},
-    {'C', NamedKey::kRight, 0},
-    {'D', NamedKey::kLeft, 0},
-    {'H', NamedKey::kHome, 0},
-    {'F', NamedKey::kEnd, 0},
-    {'P', NamedKey::kF1, 0},
-    {'Q', NamedKey::kF2, 0},
-    {'R', NamedKey::kF3, 0},
-    {'S', NamedKey::kF4, 0},
-}};
+constexpr std::span<const FinalForm> kSs3Forms{kCsiForms.data(), kCsiForms.size() - 1};
 
 // The Linux console's F1-F5: ESC [ [ A … E.
 constexpr std::array<FinalForm, 5> kLinuxFunctionKeyForms{{
@@ -97,8 +87,7 @@ constexpr std::array<TildeForm, 28> kTildeForms{{
     {34, NamedKey::kF10, shift::kShift},
 }};
 
-template <std::size_t N>
-const FinalForm* FindFinalForm(const std::array<FinalForm, N>& forms, uint8_t finalByte) {
+const FinalForm* FindFinalForm(std::span<const FinalForm> forms, uint8_t finalByte) {
   auto it = std::find_if(forms.begin(), forms.end(), [finalByte](const FinalForm& form) {
     return form.finalByte == finalByte;
   });

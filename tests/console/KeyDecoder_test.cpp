@@ -248,6 +248,7 @@ TEST(KeyDecoderTest, UnknownOrMalformedSequencesAreDroppedWhole) {
       {"\x1b[1 qx", {{'x', 45, 0}}},
       {"\x1b[Mx", {{'x', 45, 0}}},
       {"\x1bOzx", {{'x', 45, 0}}},
+      {"\x1bOZx", {{'x', 45, 0}}},  // back tab comes as CSI only
       {"\x1b[[Zx", {{'x', 45, 0}}},
       {"\x1b[[1;2Ax", {{'x', 45, 0}}},
       {"\x1b[12345678901234567890~x", {{'x', 45, 0}}},
