@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "console/HostKeys.h"
+#include "console/Utf8Keys.h"
 
 namespace zorbel {
 namespace {
@@ -184,13 +185,7 @@ void KeyDecoder::Take(uint8_t byte, std::vector<KeyPress>& out) {
 }
 
 void KeyDecoder::TakeInGround(uint8_t byte, std::vector<KeyPress>& out) {
-  if (utf8_.Pending() || byte >= 0x80) {
-    auto outcome = utf8_.Take(byte);
-    if (outcome == Utf8Assembler::Outcome::kComplete) {
-      if (auto key = KeyOfCodePoint(utf8_.CodePoint())) out.push_back(*key);
-    }
-    if (outcome != Utf8Assembler::Outcome::kInterrupted) return;
-  }
+  if (TakeUtf8Byte(utf8_, byte, out)) return;
   if (byte == kEscByte) {
     state_ = State::kEscape;
   } else if (auto key = KeyOfByte(byte)) {

@@ -1,6 +1,7 @@
 #include "console/TextKeyDecoder.h"
 
 #include "console/HostKeys.h"
+#include "console/Utf8Keys.h"
 
 namespace zorbel {
 namespace {
@@ -21,13 +22,7 @@ std::vector<KeyPress> TextKeyDecoder::Feed(std::string_view bytes, Clock::time_p
 void TextKeyDecoder::Take(uint8_t byte, std::vector<KeyPress>& out) {
   bool lineFeedEndsLine = !afterCarriageReturn_;
   afterCarriageReturn_ = byte == kCarriageReturn;
-  if (utf8_.Pending() || byte >= 0x80) {
-    auto outcome = utf8_.Take(byte);
-    if (outcome == Utf8Assembler::Outcome::kComplete) {
-      if (auto key = KeyOfCodePoint(utf8_.CodePoint())) out.push_back(*key);
-    }
-    if (outcome != Utf8Assembler::Outcome::kInterrupted) return;
-  }
+  if (TakeUtf8Byte(utf8_, byte, out)) return;
   if (byte == kCarriageReturn) {
     out.push_back(kEnter);
   } else if (byte == kLineFeed) {
