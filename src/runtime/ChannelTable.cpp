@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
-#include <optional>
 #include <source_location>
 #include <stdexcept>
 #include <utility>
@@ -201,11 +200,6 @@ struct ChannelTable::Impl {
     return true;
   }
 
-  std::optional<unsigned char> TakeByte(ChannelRecord& channel) {
-    if (!FillIfEmpty(channel)) return std::nullopt;
-    return static_cast<unsigned char>(channel.buffer[static_cast<size_t>(channel.position++)]);
-  }
-
   std::string Read(int count, int number) {
     ChannelRecord* channel = Find(number);
     if (channel == nullptr) Raise(error::kBadFileNameOrNumber);
@@ -235,11 +229,11 @@ struct ChannelTable::Impl {
     ChannelRecord* channel = Find(number);
     if (channel == nullptr) Raise(error::kBadFileNameOrNumber);
     if (channel->mode != kInput) Raise(error::kBadFileMode);
-    if (!channel->moreData) return -1;
-    const std::optional<unsigned char> next = TakeByte(*channel);
-    if (!next) return -1;
-    --channel->position;  // the next read delivers the same byte
-    if (*next == kEndMarker && !channel->isDevice) {
+    if (!FillIfEmpty(*channel)) return -1;
+    // Only looked at: the next read delivers the same byte.
+    const auto next =
+        static_cast<unsigned char>(channel->buffer[static_cast<size_t>(channel->position)]);
+    if (next == kEndMarker && !channel->isDevice) {
       // The marker ends the data for good; nothing behind it is read.
       channel->moreData = false;
       return -1;
