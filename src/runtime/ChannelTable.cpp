@@ -101,23 +101,20 @@ struct ChannelTable::Impl {
     Raise(RunErrorForHostError(hostError, step));
   }
 
-  bool HoldsSameFile(const std::string& path) {
-    struct stat status {};
-    const bool exists = host.Status(path, status) == 0;
-    for (const auto& channel : channels) {
-      if (!channel) continue;
-      if (channel->path == path) return true;
-      if (exists && channel->device == status.st_dev && channel->inode == status.st_ino) {
-        return true;
-      }
-    }
-    return false;
-  }
-
   bool HoldsIdentity(const struct stat& status) {
     return std::any_of(channels.begin(), channels.end(), [&](const auto& channel) {
       return channel && channel->device == status.st_dev && channel->inode == status.st_ino;
     });
+  }
+
+  // By name, or by identity when the name leads to an existing file.
+  bool HoldsSameFile(const std::string& path) {
+    const bool sameName = std::any_of(channels.begin(), channels.end(), [&](const auto& channel) {
+      return channel && channel->path == path;
+    });
+    if (sameName) return true;
+    struct stat status {};
+    return host.Status(path, status) == 0 && HoldsIdentity(status);
   }
 
   int OpenForInput(const std::string& path) {
