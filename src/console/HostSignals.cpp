@@ -56,10 +56,7 @@ HostSignals::HostSignals() {
   auto install = [this](int signal, const struct sigaction& action) {
     if (sigaction(signal, &action, &previous_[installed_]) != 0) {
       int error = errno;
-      RestoreDispositions();
-      signalPipeWriteFd.store(-1);
-      close(readFd_);
-      close(writeFd_);
+      Uninstall();
       throw std::system_error(error, std::generic_category(), "installing a signal handler");
     }
     ++installed_;
@@ -71,13 +68,10 @@ HostSignals::HostSignals() {
 }
 
 HostSignals::~HostSignals() {
-  RestoreDispositions();
-  signalPipeWriteFd.store(-1);
-  close(readFd_);
-  close(writeFd_);
+  Uninstall();
 }
 
-void HostSignals::RestoreDispositions() noexcept {
+void HostSignals::Uninstall() noexcept {
   auto signalAt = [](std::size_t index) {
     return index < kCaught.size() ? kCaught[index] : kIgnored[index - kCaught.size()];
   };
@@ -85,6 +79,9 @@ void HostSignals::RestoreDispositions() noexcept {
     --installed_;
     sigaction(signalAt(installed_), &previous_[installed_], nullptr);
   }
+  signalPipeWriteFd.store(-1);
+  close(readFd_);
+  close(writeFd_);
 }
 
 }  // namespace zorbel

@@ -28,7 +28,8 @@ class HostSignals {
   static constexpr std::array<int, 2> kIgnored{SIGPIPE, SIGXFSZ};
 
  private:
-  void RestoreDispositions() noexcept;
+  // The dispositions installed so far back as they were, the handler's pipe closed.
+  void Uninstall() noexcept;
 
   int readFd_ = -1;
   int writeFd_ = -1;
