@@ -38,19 +38,24 @@ uint32_t PlaceOf(const std::source_location& where) noexcept {
     hash ^= byte;
     hash *= 16777619u;
   };
-  for (const char* c = where.file_name(); *c != '\0'; ++c) mix(static_cast<unsigned char>(*c));
-  for (uint32_t line = where.line(), i = 0; i < 4; ++i, line >>= 8) mix(line & 0xFF);
+  for (const char* c = where.file_name(); *c != '\0'; ++c)
+    mix(static_cast<unsigned char>(*c));
+  for (uint32_t line = where.line(), i = 0; i < 4; ++i, line >>= 8)
+    mix(line & 0xFF);
   return hash;
 }
 
 }  // namespace
 
-RunError::RunError(int number, std::source_location where)
-    : number_(number),
-      segment_(static_cast<uint16_t>(PlaceOf(where) >> 16)),
-      offset_(static_cast<uint16_t>(PlaceOf(where))) {}
+RunError::RunError(int number, std::source_location where) : number_(number) {
+  const uint32_t place = PlaceOf(where);
+  segment_ = static_cast<uint16_t>(place >> 16);
+  offset_ = static_cast<uint16_t>(place);
+}
 
-const char* RunError::what() const noexcept { return RunErrorMessage(number_).data(); }
+const char* RunError::what() const noexcept {
+  return RunErrorMessage(number_).data();
+}
 
 std::string_view RunErrorMessage(int number) noexcept {
   for (const auto& [n, text] : kMessages) {
