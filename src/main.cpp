@@ -53,6 +53,19 @@ std::unique_ptr<InputDecoder> DecoderFor(bool inputIsTerminal) {
   return std::make_unique<TextKeyDecoder>();
 }
 
+// A stop, a continue or a resize; runs on the keyboard reader's thread.
+void AnswerHostChange(int signal, RawMode& rawMode, TtyTerminal* tty) {
+  if (signal == SIGTSTP) {
+    // A stopped program leaves the terminal as the shell expects it; SIGCONT takes it again.
+    if (tty) tty->Suspend();
+    rawMode.Suspend();
+    kill(getpid(), SIGSTOP);
+    return;
+  }
+  if (signal == SIGCONT) rawMode.Reapply();
+  if (tty) tty->Repaint();
+}
+
 int RunOnHost() {
   const bool inputIsTerminal = isatty(STDIN_FILENO) == 1;
   const bool outputIsTerminal = isatty(STDOUT_FILENO) == 1;
@@ -81,11 +94,9 @@ int RunOnHost() {
   PromptedInput input(screen, [&traps] { traps.BreakEnd(); });
   MainRoutine program(screen, input, channels, traps);
 
-  KeyboardReader reader(keyboard, STDIN_FILENO, DecoderFor(inputIsTerminal), signals.ReadFd(),
-                        [&rawMode, &tty](int signal) {
-                          if (signal == SIGCONT) rawMode.Reapply();
-                          if (tty) tty->Repaint();
-                        });
+  KeyboardReader reader(
+      keyboard, STDIN_FILENO, DecoderFor(inputIsTerminal), signals.ReadFd(),
+      [&rawMode, &tty](int signal) { AnswerHostChange(signal, rawMode, tty.get()); });
 
   screen.OpenScreen();
   const int status = RunProgram(traps, [&program] { program.Run(); });

@@ -7,7 +7,8 @@
 namespace zorbel {
 
 // Catches the signals the program answers to and hands them to the keyboard reader through a
-// self-pipe: SIGINT, SIGTERM, SIGHUP, SIGWINCH and SIGCONT each write their number as one byte.
+// self-pipe: SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGCONT and SIGTSTP each write their number as
+// one byte.
 // SIGPIPE and SIGXFSZ are ignored, so that writes to a closed pipe or past the file size limit
 // fail with an error instead of ending the program. The dispositions found at construction
 // come back at destruction. One at a time per process.
@@ -24,7 +25,7 @@ class HostSignals {
   // Non-blocking; each byte read is the number of a caught signal.
   int ReadFd() const noexcept { return readFd_; }
 
-  static constexpr std::array<int, 5> kCaught{SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGCONT};
+  static constexpr std::array<int, 6> kCaught{SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGCONT, SIGTSTP};
   static constexpr std::array<int, 2> kIgnored{SIGPIPE, SIGXFSZ};
 
  private:

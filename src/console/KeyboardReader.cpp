@@ -117,7 +117,7 @@ bool KeyboardReader::ServeSignals() {
       keyboard_.Deliver(kCtrlBreak);
     } else if (signal == SIGTERM || signal == SIGHUP) {
       keyboard_.RequestTermination(signal);
-    } else if ((signal == SIGWINCH || signal == SIGCONT) && onHostChange_) {
+    } else if ((signal == SIGWINCH || signal == SIGCONT || signal == SIGTSTP) && onHostChange_) {
       onHostChange_(signal);
     }
   }

@@ -14,7 +14,9 @@ namespace zorbel {
 // into what they mean for the program:
 //   SIGINT            the Ctrl+Break key press;
 //   SIGTERM, SIGHUP   a termination request to the keyboard;
-//   SIGWINCH, SIGCONT the host-change handler (repaint; after SIGCONT also raw mode again).
+//   SIGWINCH, SIGCONT, SIGTSTP
+//                     the host-change handler (repaint; after SIGCONT also raw mode again;
+//                     SIGTSTP: hand the terminal back and stop).
 // At the end of the input, after a last pending key, the keyboard learns that input has ended;
 // signals are still served after that. The thread sleeps in poll() between events.
 class KeyboardReader {

@@ -51,6 +51,11 @@ bool RawMode::Reapply() noexcept {
   return tcsetattr(fd_, TCSANOW, &raw_) == 0;
 }
 
+void RawMode::Suspend() noexcept {
+  std::lock_guard lock(mutex_);
+  if (active_) tcsetattr(fd_, TCSANOW, &saved_);
+}
+
 void RawMode::Restore() noexcept {
   std::lock_guard lock(mutex_);
   if (!active_) return;

@@ -25,6 +25,10 @@ class RawMode {
   // settings back meanwhile). Nothing after Restore. Returns false when the terminal refused.
   bool Reapply() noexcept;
 
+  // Puts back the settings found at start while the program is stopped; Reapply takes raw mode
+  // up again.
+  void Suspend() noexcept;
+
   // Puts back the settings found at start; further calls do nothing.
   void Restore() noexcept;
 

@@ -105,10 +105,19 @@ void TtyTerminal::Repaint() {
   Send(out);
 }
 
+void TtyTerminal::Suspend() {
+  const std::lock_guard lock(mutex_);
+  if (!restored_) HandBack();
+}
+
 void TtyTerminal::Restore() {
   const std::lock_guard lock(mutex_);
   if (restored_) return;
   restored_ = true;
+  HandBack();
+}
+
+void TtyTerminal::HandBack() {
   std::string out;
   out += kRegionReset;  // homes the cursor: it is placed again below
   terminalCursor_.known = false;

@@ -51,6 +51,10 @@ class TtyTerminal : public Terminal {
   // update reaches the terminal afterwards.
   void Restore();
 
+  // Hands the terminal back as Restore does, while the program is stopped; Repaint takes it
+  // over again. Safe from another thread.
+  void Suspend();
+
   bool TerminalGone() const;
 
  private:
@@ -66,6 +70,7 @@ class TtyTerminal : public Terminal {
   void AppendCursor(std::string& out, const ScreenImage& image);
   void AppendMoveTo(std::string& out, int row, int column);
   void AppendGlyph(std::string& out, int row, int column, uint8_t code);
+  void HandBack();  // caller holds the lock
   void Send(const std::string& out);
 
   const int fd_;

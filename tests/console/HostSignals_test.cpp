@@ -36,7 +36,7 @@ TEST(HostSignalsTest, CaughtSignalsArriveThroughThePipeInOrder) {
   for (int signal : HostSignals::kCaught)
     ASSERT_EQ(raise(signal), 0);
   EXPECT_EQ(ReadSignals(signals.ReadFd()),
-            (std::vector<int>{SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGCONT}));
+            (std::vector<int>{SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGCONT, SIGTSTP}));
   // Drained and non-blocking: nothing more to read, and reading does not wait.
   unsigned char byte;
   EXPECT_EQ(read(signals.ReadFd(), &byte, 1), -1);

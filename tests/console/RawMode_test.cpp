@@ -117,6 +117,16 @@ TEST_F(RawModeTest, ReapplySetsRawModeAgainAfterTheShellChangedIt) {
   EXPECT_TRUE(SameSettings(terminal_.Settings(), rawSettings));
 }
 
+TEST_F(RawModeTest, SuspendPutsTheSettingsBackUntilReapply) {
+  RawMode raw(terminal_.Slave());
+  const termios rawSettings = terminal_.Settings();
+  raw.Suspend();
+  EXPECT_TRUE(SameSettings(terminal_.Settings(), cooked_));
+  EXPECT_TRUE(raw.Active());
+  EXPECT_TRUE(raw.Reapply());
+  EXPECT_TRUE(SameSettings(terminal_.Settings(), rawSettings));
+}
+
 TEST(RawModeOnNonTerminalTest, DoesNothing) {
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);

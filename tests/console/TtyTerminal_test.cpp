@@ -265,6 +265,30 @@ TEST_F(TtyTerminalTest, RestoreHandsTheTerminalBackOnceAndLeavesTheScreen) {
   EXPECT_TRUE(TakeWrites().empty());
 }
 
+TEST_F(TtyTerminalTest, SuspendHandsTheTerminalBackAndRepaintTakesItOverAgain) {
+  ScreenImage image = LetteredImage();
+  image.cursorVisible = true;
+  image.cursorShape = CursorShape::kLowerHalfBlock;
+  image.cursorRow = 7;
+  image.cursorColumn = 51;
+  terminal_->Present(image, 0);
+  EXPECT_EQ(OneWrite([&] { terminal_->Suspend(); }), "\x1b[r\x1b[?7h\x1b[0 q\x1b[7;51H\x1b[?25h");
+  EXPECT_TRUE(model_.autowrap);
+  EXPECT_EQ(model_.bottom, 25);
+
+  // Continued: the shell may have written over the screen meanwhile.
+  model_ = VtModel();
+  OneWrite([&] { terminal_->Repaint(); });
+  ExpectModelShows(image);
+  EXPECT_FALSE(model_.autowrap);
+  EXPECT_EQ(model_.bottom, 24);
+
+  // Not final: updates still reach the terminal, and Restore still hands it back.
+  image.cells[0][0] = 'z';
+  EXPECT_FALSE(OneWrite([&] { terminal_->Present(image, 0); }).empty());
+  EXPECT_FALSE(OneWrite([&] { terminal_->Restore(); }).empty());
+}
+
 // Random screen work through the text screen: every operation costs one write at the most,
 // and the terminal always shows exactly the screen's cells and cursor.
 TEST_F(TtyTerminalTest, TerminalFollowsTheTextScreenThroughRandomWork) {

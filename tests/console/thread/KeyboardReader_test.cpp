@@ -187,7 +187,7 @@ TEST_F(KeyboardReaderSignalTest, SigtermAndSighupRequestTermination) {
   }
 }
 
-TEST_F(KeyboardReaderSignalTest, ResizeAndContinueReachTheHostChangeHandler) {
+TEST_F(KeyboardReaderSignalTest, ResizeContinueAndStopReachTheHostChangeHandler) {
   std::mutex mutex;
   std::condition_variable changed;
   std::vector<int> seen;
@@ -199,9 +199,10 @@ TEST_F(KeyboardReaderSignalTest, ResizeAndContinueReachTheHostChangeHandler) {
                         });
   ASSERT_EQ(raise(SIGWINCH), 0);
   ASSERT_EQ(raise(SIGCONT), 0);
+  ASSERT_EQ(raise(SIGTSTP), 0);
   std::unique_lock lock(mutex);
-  EXPECT_TRUE(changed.wait_for(lock, std::chrono::seconds(20), [&] { return seen.size() == 2; }));
-  EXPECT_EQ(seen, (std::vector<int>{SIGWINCH, SIGCONT}));
+  EXPECT_TRUE(changed.wait_for(lock, std::chrono::seconds(20), [&] { return seen.size() == 3; }));
+  EXPECT_EQ(seen, (std::vector<int>{SIGWINCH, SIGCONT, SIGTSTP}));
   EXPECT_FALSE(keyboard_.KeyWaiting());
 }
 

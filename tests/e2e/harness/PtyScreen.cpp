@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <stdexcept>
 #include <thread>
 
@@ -174,6 +175,22 @@ void PtyScreen::SendKeys(std::string_view bytes) {
 
 void PtyScreen::SendSignal(int signal) {
   if (child_ > 0 && !exit_) kill(child_, signal);
+}
+
+termios PtyScreen::TerminalSettings() const {
+  termios settings{};
+  tcgetattr(master_, &settings);
+  return settings;
+}
+
+char PtyScreen::ProcessState() const {
+  if (child_ <= 0 || exit_) return '?';
+  std::ifstream stat("/proc/" + std::to_string(child_) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  // The state follows the command name, which is in parentheses and may hold blanks.
+  const std::size_t close = line.rfind(')');
+  return close != std::string::npos && close + 2 < line.size() ? line[close + 2] : '?';
 }
 
 bool PtyScreen::WaitUntil(const std::function<bool()>& predicate, std::chrono::milliseconds limit) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <sys/types.h>
+#include <termios.h>
 #include <vterm.h>
 
 #include <chrono>
@@ -63,6 +64,11 @@ class PtyScreen {
 
   void SendKeys(std::string_view bytes);
   void SendSignal(int signal);
+
+  // The terminal's line settings as the program left them.
+  termios TerminalSettings() const;
+  // The program's state letter from /proc (R, S, T for stopped, ...); '?' once it is gone.
+  char ProcessState() const;
 
   // Reads output for up to the limit, until the predicate holds on the screen.
   bool WaitUntil(const std::function<bool()>& predicate, std::chrono::milliseconds limit = kGuard);
