@@ -73,10 +73,7 @@ TEST(BatchUse, InputEndingAtAPromptEndsWithInputPastEndOfFile) {
   onTerminal.Write("keys", "missing.dbf\n");
   launch.standardInputFile = onTerminal.PathOf("keys");
   PtyScreen screen(launch);
-  const auto exit = screen.WaitForExit();
-  ASSERT_TRUE(exit.has_value()) << screen.ScreenText();
-  EXPECT_TRUE(exit->exited);
-  EXPECT_EQ(exit->code, 1);
+  ExpectExitCode(screen, 1);
   EXPECT_EQ(Row(screen, 8), "Input past end of file") << screen.ScreenText();
   EXPECT_EQ(Cells(screen, 11, 22, 35), kRetryMessage);
   EXPECT_EQ(screen.Bells(), 1);
@@ -93,9 +90,7 @@ TEST(BatchUse, KeysFromAFileOnATerminalScreen) {
   PtyLaunch launch = ZorbelIn(folder);
   launch.standardInputFile = folder.PathOf("keys");
   PtyScreen screen(launch);
-  const auto exit = screen.WaitForExit();
-  ASSERT_TRUE(exit.has_value()) << screen.ScreenText();
-  EXPECT_EQ(exit->code, 0);
+  ExpectExitCode(screen, 0);
   EXPECT_EQ(folder.Read("out.txt"), table.ExpectedText());
   EXPECT_EQ(Row(screen, 16), "                   │  Records Converted:     40 of     40 │")
       << screen.ScreenText();

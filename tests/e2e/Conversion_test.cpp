@@ -45,10 +45,7 @@ TEST(ConversionOnTerminal, NormalRunShowsEveryPartAndWritesTheFile) {
   ASSERT_TRUE(WaitForPrompt(screen, 9, kOutputPrompt)) << screen.ScreenText();
   TypeLine(screen, "out.txt");
 
-  const auto exit = screen.WaitForExit();
-  ASSERT_TRUE(exit.has_value()) << screen.ScreenText();
-  EXPECT_TRUE(exit->exited);
-  EXPECT_EQ(exit->code, 0);
+  ExpectExitCode(screen, 0);
 
   ExpectStartScreenParts(screen);
   EXPECT_EQ(Row(screen, 7), "   " + std::string(kTablePrompt) + "people.dbf");
@@ -92,9 +89,7 @@ TEST(ConversionOnTerminal, CopiesWhatTheTableHoldsNotWhatItsHeaderCounts) {
   TypeLine(screen, "t.DbF");
   ASSERT_TRUE(WaitForPrompt(screen, 9, kOutputPrompt)) << screen.ScreenText();
   TypeLine(screen, "fixed");
-  const auto exit = screen.WaitForExit();
-  ASSERT_TRUE(exit.has_value()) << screen.ScreenText();
-  EXPECT_EQ(exit->code, 0);
+  ExpectExitCode(screen, 0);
 
   EXPECT_EQ(Row(screen, 16), "                   │  Records Converted:      5 of      2 │")
       << screen.ScreenText();
@@ -121,9 +116,7 @@ TEST(ConversionOnTerminal, NameWithoutTheExtensionBeepsAndIsAskedAgain) {
   // The message went as the table opened.
   EXPECT_EQ(Cells(screen, 11, 5, 23), std::string(23, ' '));
   TypeLine(screen, "out.txt");
-  const auto exit = screen.WaitForExit();
-  ASSERT_TRUE(exit.has_value()) << screen.ScreenText();
-  EXPECT_EQ(exit->code, 0);
+  ExpectExitCode(screen, 0);
   EXPECT_EQ(screen.Bells(), 1);
   EXPECT_EQ(folder.Read("out.txt"), table.ExpectedText());
   EXPECT_FALSE(folder.Exists("table.dbx"));
@@ -145,9 +138,7 @@ TEST(ConversionOnTerminal, MissingTableThenACorrectedNameConverts) {
   TypeLine(screen, "people.dbf");
   ASSERT_TRUE(WaitForPrompt(screen, 9, kOutputPrompt)) << screen.ScreenText();
   TypeLine(screen, "out.txt");
-  const auto exit = screen.WaitForExit();
-  ASSERT_TRUE(exit.has_value()) << screen.ScreenText();
-  EXPECT_EQ(exit->code, 0);
+  ExpectExitCode(screen, 0);
 
   // The second answer was written over the first, whose last letter stays on the row.
   EXPECT_EQ(Row(screen, 7), "   " + std::string(kTablePrompt) + "people.dbff");
@@ -236,10 +227,7 @@ TEST(ConversionOnTerminal, HeaderFailureThenCtrlSAndEnterEndNormally) {
   // Ctrl+S is trapped now; it acts once Enter has ended the (empty) answer.
   screen.SendKeys("\x13");
   screen.SendKeys("\r");
-  const auto exit = screen.WaitForExit();
-  ASSERT_TRUE(exit.has_value()) << screen.ScreenText();
-  EXPECT_TRUE(exit->exited);
-  EXPECT_EQ(exit->code, 0);
+  ExpectExitCode(screen, 0);
   EXPECT_EQ(Row(screen, 23), "") << screen.ScreenText();
   EXPECT_FALSE(ScreenHolds(screen, kKeyWaitText));
   EXPECT_FALSE(ScreenHolds(screen, "*Break*"));

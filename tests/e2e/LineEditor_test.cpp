@@ -61,10 +61,7 @@ TEST(LineEditorOnTerminal, TwoRowEditWithLeftAcrossTheRowBoundaryAndBothCursorSh
   screen.SendKeys("\r");
   ASSERT_TRUE(WaitForPrompt(screen, 9, kOutputPrompt)) << screen.ScreenText();
   TypeLine(screen, "out.txt");
-  const std::optional<ExitSeen> exit = screen.WaitForExit();
-  ASSERT_TRUE(exit.has_value()) << screen.ScreenText();
-  EXPECT_TRUE(exit->exited);
-  EXPECT_EQ(exit->code, 0);
+  ExpectExitCode(screen, 0);
   EXPECT_EQ(folder.Read("out.txt"), SampleTable(2).ExpectedText());
 }
 

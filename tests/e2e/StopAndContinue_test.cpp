@@ -45,10 +45,7 @@ TEST(StopAndContinue, StoppedProgramHandsTheTerminalBackAndTakesItAgainOnContinu
   TypeLine(screen, "ple.dbf");
   ASSERT_TRUE(WaitForPrompt(screen, 9, kOutputPrompt)) << screen.ScreenText();
   TypeLine(screen, "out.txt");
-  const std::optional<ExitSeen> exit = screen.WaitForExit();
-  ASSERT_TRUE(exit.has_value()) << screen.ScreenText();
-  EXPECT_TRUE(exit->exited);
-  EXPECT_EQ(exit->code, 0);
+  ExpectExitCode(screen, 0);
   EXPECT_EQ(folder.Read("out.txt"), SampleTable(2).ExpectedText());
 }
 

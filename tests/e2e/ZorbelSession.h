@@ -130,6 +130,14 @@ inline bool WaitForPrompt(PtyScreen& screen, int row, std::string_view prompt) {
   });
 }
 
+// The program ends by exit() with the code.
+inline void ExpectExitCode(PtyScreen& screen, int code) {
+  const auto exit = screen.WaitForExit();
+  ASSERT_TRUE(exit.has_value()) << screen.ScreenText();
+  EXPECT_TRUE(exit->exited) << "ended by signal " << exit->signal << "\n" << screen.ScreenText();
+  EXPECT_EQ(exit->code, code);
+}
+
 // A line typed as a terminal sends it: its bytes, then Enter.
 inline void TypeLine(PtyScreen& screen, std::string_view text) {
   screen.SendKeys(std::string(text) + "\r");
@@ -238,14 +246,7 @@ inline BatchRun RunWithoutTerminal(const RunFolder& folder, std::string_view inp
     int status = 0;
     const pid_t got = waitpid(child, &status, WNOHANG);
     if (got == child) {
-      ExitSeen seen;
-      if (WIFEXITED(status)) {
-        seen.exited = true;
-        seen.code = WEXITSTATUS(status);
-      } else if (WIFSIGNALED(status)) {
-        seen.signal = WTERMSIG(status);
-      }
-      run.exit = seen;
+      run.exit = ExitSeenFromStatus(status);
       break;
     }
     if (std::chrono::steady_clock::now() > deadline) {

@@ -300,6 +300,10 @@ void PtyScreen::Reap(bool wait) {
     got = waitpid(child_, &status, wait ? 0 : WNOHANG);
   while (got < 0 && errno == EINTR);
   if (got != child_) return;
+  exit_ = ExitSeenFromStatus(status);
+}
+
+ExitSeen ExitSeenFromStatus(int status) {
   ExitSeen seen;
   if (WIFEXITED(status)) {
     seen.exited = true;
@@ -307,7 +311,7 @@ void PtyScreen::Reap(bool wait) {
   } else if (WIFSIGNALED(status)) {
     seen.signal = WTERMSIG(status);
   }
-  exit_ = seen;
+  return seen;
 }
 
 }  // namespace zorbel::e2e

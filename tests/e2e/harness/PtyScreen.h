@@ -39,6 +39,9 @@ struct ExitSeen {
   int signal = 0;  // the signal that ended it, if one did
 };
 
+// How a wait status says the program ended.
+ExitSeen ExitSeenFromStatus(int status);
+
 // A program on a new pseudo-terminal whose output is read by a terminal emulator (libvterm),
 // so that a test sees what a user would see. Every wait has a limit, used only as a guard
 // against hangs: a wait that runs out returns false rather than blocking the test run.
