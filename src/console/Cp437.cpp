@@ -28,7 +28,9 @@ constexpr std::array<char32_t, 256> kGlyphs{
 
 }  // namespace
 
-char32_t Cp437Glyph(uint8_t code) noexcept { return kGlyphs[code]; }
+char32_t Cp437Glyph(uint8_t code) noexcept {
+  return kGlyphs[code];
+}
 
 std::optional<uint8_t> Cp437FromCodePoint(char32_t codePoint) noexcept {
   if (codePoint >= 0x20 && codePoint < 0x7F) return static_cast<uint8_t>(codePoint);
@@ -60,7 +62,8 @@ void AppendUtf8(std::string& out, char32_t codePoint) {
 std::string Cp437ToUtf8(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  for (char c : text) AppendUtf8(out, Cp437Glyph(static_cast<uint8_t>(c)));
+  for (char c : text)
+    AppendUtf8(out, Cp437Glyph(static_cast<uint8_t>(c)));
   return out;
 }
 

@@ -14,8 +14,10 @@ std::string MemoryTerminal::RenderText() const {
   std::size_t keep = 0;  // length of text up to the last row that is not blank
   for (const auto& row : image_.cells) {
     std::string line;
-    for (uint8_t code : row) AppendUtf8(line, Cp437Glyph(code));
-    while (!line.empty() && line.back() == ' ') line.pop_back();
+    for (uint8_t code : row)
+      AppendUtf8(line, Cp437Glyph(code));
+    while (!line.empty() && line.back() == ' ')
+      line.pop_back();
     text += line;
     if (!line.empty()) keep = text.size() + 1;
     text += '\n';

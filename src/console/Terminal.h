@@ -22,7 +22,8 @@ struct ScreenImage {
 
   static std::array<Row, kScreenRows> Blank() {
     std::array<Row, kScreenRows> rows{};
-    for (auto& row : rows) row.fill(' ');
+    for (auto& row : rows)
+      row.fill(' ');
     return rows;
   }
 };

@@ -59,7 +59,9 @@ void TextScreen::WriteScreenText(std::string_view text) {
   Present();
 }
 
-void TextScreen::Beep() { terminal_.Bell(); }
+void TextScreen::Beep() {
+  terminal_.Bell();
+}
 
 void TextScreen::ShowCursor(CursorShape shape) {
   image_.cursorVisible = true;
@@ -100,7 +102,8 @@ void TextScreen::EndLine() {
   if (cursorRow_ >= kScrollingRows) {
     // Row 25 ends its line into row 24; row 25 itself never moves.
     cursorRow_ = kScrollingRows;
-    std::move(image_.cells.begin() + 1, image_.cells.begin() + kScrollingRows, image_.cells.begin());
+    std::move(image_.cells.begin() + 1, image_.cells.begin() + kScrollingRows,
+              image_.cells.begin());
     image_.cells[kScrollingRows - 1].fill(' ');
     ++scrolledRows_;
   } else {
@@ -113,7 +116,8 @@ void TextScreen::Write(std::string_view text) {
   image_.cursorVisible = false;  // also for an empty text, which moves nothing
   const int room = kScreenColumns + 1 - cursorColumn_;
   if (static_cast<int>(text.size()) > room && cursorColumn_ != 1) EndLine();
-  for (char c : text) Put(static_cast<uint8_t>(c));
+  for (char c : text)
+    Put(static_cast<uint8_t>(c));
 }
 
 void TextScreen::Present() {

@@ -11,7 +11,8 @@ TEST(KeyboardThreadTest, KeysDeliveredFromAnotherThreadArriveInOrder) {
   Keyboard keyboard;
   constexpr int kKeys = 2000;
   std::thread host([&] {
-    for (int i = 0; i < kKeys; ++i) keyboard.Deliver({static_cast<uint8_t>(1 + i % 255), 0, 0});
+    for (int i = 0; i < kKeys; ++i)
+      keyboard.Deliver({static_cast<uint8_t>(1 + i % 255), 0, 0});
     keyboard.EndInput();
   });
   for (int i = 0; i < kKeys; ++i) {
