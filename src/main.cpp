@@ -1,7 +1,7 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <cstdio>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <string>
@@ -115,5 +115,12 @@ int main(int argc, char** argv) {
     WriteAll(STDOUT_FILENO, *text);
     return 0;
   }
-  return RunOnHost();
+  // Caught here so that the terminal is handed back on the way out whatever went wrong: a
+  // terminal or signal set-up the host refused, or a fault of the program itself.
+  try {
+    return RunOnHost();
+  } catch (const std::exception& failure) {
+    WriteAll(STDERR_FILENO, std::string("zorbel: ") + failure.what() + "\n");
+    return exit_status::kFailure;
+  }
 }
