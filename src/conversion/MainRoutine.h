@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "console/PromptedInput.h"
-#include "console/TextScreen.h"
+#include "input/PromptedInput.h"
+#include "screen/TextScreen.h"
 #include "conversion/TableCopy.h"
 #include "runtime/ChannelTable.h"
 #include "runtime/TrapTable.h"

@@ -3,10 +3,10 @@
 #include <cmath>
 #include <cstdint>
 
-#include "console/PicturePrinter.h"
+#include "screen/PicturePrinter.h"
 #include "conversion/BoxText.h"
 #include "conversion/WriteLineAt.h"
-#include "runtime/RunError.h"
+#include "error/RunError.h"
 
 namespace zorbel {
 namespace {

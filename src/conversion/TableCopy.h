@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "console/Single.h"
-#include "console/TextScreen.h"
+#include "screen/Single.h"
+#include "screen/TextScreen.h"
 #include "runtime/ChannelTable.h"
 #include "runtime/TrapTable.h"
 

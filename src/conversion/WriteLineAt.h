@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "console/TextScreen.h"
+#include "screen/TextScreen.h"
 
 namespace zorbel {
 

@@ -12,10 +12,10 @@
 #include <stdexcept>
 #include <utility>
 
-#include "runtime/HostErrors.h"
-#include "runtime/HostFiles.h"
+#include "host/HostErrors.h"
+#include "host/HostFiles.h"
 #include "runtime/HostPath.h"
-#include "runtime/RunError.h"
+#include "error/RunError.h"
 
 namespace zorbel {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "runtime/RunError.h"
+#include "error/RunError.h"
 
 namespace zorbel {
 

@@ -5,8 +5,8 @@
 #include <climits>
 #include <vector>
 
-#include "console/Cp437.h"
-#include "runtime/RunError.h"
+#include "codepage/Cp437.h"
+#include "error/RunError.h"
 
 namespace zorbel {
 namespace {

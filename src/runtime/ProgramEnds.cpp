@@ -2,7 +2,7 @@
 
 #include <thread>
 
-#include "console/KeyboardEvents.h"
+#include "keyboard/KeyboardEvents.h"
 #include "runtime/FatalReport.h"
 #include "runtime/ProgramExit.h"
 #include "runtime/TrapTable.h"

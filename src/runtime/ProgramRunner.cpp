@@ -1,6 +1,6 @@
 #include "runtime/ProgramRunner.h"
 
-#include "console/KeyboardEvents.h"
+#include "keyboard/KeyboardEvents.h"
 #include "runtime/ProgramExit.h"
 
 namespace zorbel {

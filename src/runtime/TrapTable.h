@@ -11,11 +11,11 @@
 #include <string_view>
 #include <vector>
 
-#include "console/KeyPress.h"
-#include "console/Keyboard.h"
-#include "console/TextScreen.h"
+#include "keyboard/KeyPress.h"
+#include "keyboard/Keyboard.h"
+#include "screen/TextScreen.h"
 #include "runtime/ChannelTable.h"
-#include "runtime/RunError.h"
+#include "error/RunError.h"
 
 namespace zorbel {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "console/Cp437.h"
+#include "codepage/Cp437.h"
 #include "harness/PtyScreen.h"
 
 namespace zorbel::e2e {

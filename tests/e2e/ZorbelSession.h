@@ -23,7 +23,7 @@
 #include <thread>
 #include <vector>
 
-#include "console/Cp437.h"
+#include "codepage/Cp437.h"
 #include "harness/PtyScreen.h"
 
 extern char** environ;

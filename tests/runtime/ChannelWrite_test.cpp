@@ -10,7 +10,7 @@
 #include <string>
 
 #include "runtime/ChannelTable.h"
-#include "runtime/RunError.h"
+#include "error/RunError.h"
 #include "runtime/support/ChannelFixture.h"
 #include "runtime/support/FaultyHostFiles.h"
 

@@ -15,10 +15,10 @@
 #include <thread>
 #include <vector>
 
-#include "console/KeyboardEvents.h"
+#include "keyboard/KeyboardEvents.h"
 #include "runtime/ProgramExit.h"
 #include "runtime/ProgramRunner.h"
-#include "runtime/RunError.h"
+#include "error/RunError.h"
 #include "runtime/TrapTable.h"
 #include "runtime/support/ChannelFixture.h"
 #include "runtime/support/TrapFixture.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "runtime/ProgramExit.h"
-#include "runtime/RunError.h"
+#include "error/RunError.h"
 #include "runtime/support/ChannelFixture.h"
 #include "runtime/support/TrapFixture.h"
 

@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "runtime/RunError.h"
+#include "error/RunError.h"
 
 namespace zorbel {
 

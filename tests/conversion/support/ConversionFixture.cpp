@@ -4,7 +4,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "console/Cp437.h"
+#include "codepage/Cp437.h"
 #include "runtime/ProgramRunner.h"
 
 namespace zorbel {

@@ -6,10 +6,10 @@
 #include <string>
 #include <string_view>
 
-#include "console/Keyboard.h"
-#include "console/MemoryTerminal.h"
-#include "console/PromptedInput.h"
-#include "console/TextScreen.h"
+#include "keyboard/Keyboard.h"
+#include "screen/MemoryTerminal.h"
+#include "input/PromptedInput.h"
+#include "screen/TextScreen.h"
 #include "conversion/MainRoutine.h"
 #include "runtime/ChannelTable.h"
 #include "runtime/TrapTable.h"

@@ -13,7 +13,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "console/Cp437.h"
+#include "codepage/Cp437.h"
 
 extern char** environ;
 

@@ -19,10 +19,10 @@
 #include <thread>
 #include <vector>
 
-#include "console/Keyboard.h"
-#include "console/TextScreen.h"
-#include "console/TtyTerminal.h"
-#include "runtime/RunError.h"
+#include "keyboard/Keyboard.h"
+#include "screen/TextScreen.h"
+#include "host/TtyTerminal.h"
+#include "error/RunError.h"
 
 namespace zorbel {
 namespace {

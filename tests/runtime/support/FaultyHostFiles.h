@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "runtime/HostFiles.h"
+#include "host/HostFiles.h"
 
 namespace zorbel {
 

@@ -5,10 +5,10 @@
 #include <memory>
 #include <string>
 
-#include "console/KeyPress.h"
-#include "console/Keyboard.h"
-#include "console/MemoryTerminal.h"
-#include "console/TextScreen.h"
+#include "keyboard/KeyPress.h"
+#include "keyboard/Keyboard.h"
+#include "screen/MemoryTerminal.h"
+#include "screen/TextScreen.h"
 #include "runtime/ChannelTable.h"
 #include "runtime/ProgramExit.h"
 #include "runtime/TrapTable.h"

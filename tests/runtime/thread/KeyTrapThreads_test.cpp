@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "console/KeyboardEvents.h"
+#include "keyboard/KeyboardEvents.h"
 #include "runtime/TrapTable.h"
 #include "runtime/support/TrapFixture.h"
 

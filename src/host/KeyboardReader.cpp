@@ -1,0 +1,127 @@
+#include "host/KeyboardReader.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <system_error>
+
+namespace zorbel {
+namespace {
+
+using Clock = InputDecoder::Clock;
+
+constexpr std::size_t kReadSize = 256;
+
+}  // namespace
+
+KeyboardReader::KeyboardReader(Keyboard& keyboard, int inputFd,
+                               std::unique_ptr<InputDecoder> decoder, int signalFd,
+                               HostChangeHandler onHostChange)
+    : keyboard_(keyboard),
+      inputFd_(inputFd),
+      signalFd_(signalFd),
+      decoder_(std::move(decoder)),
+      onHostChange_(std::move(onHostChange)) {
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) {
+    throw std::system_error(errno, std::generic_category(), "creating the keyboard stop pipe");
+  }
+  stopReadFd_ = fds[0];
+  stopWriteFd_ = fds[1];
+  thread_ = std::thread([this] { Run(); });
+}
+
+KeyboardReader::~KeyboardReader() {
+  Stop();
+  close(stopReadFd_);
+  close(stopWriteFd_);
+}
+
+void KeyboardReader::Stop() {
+  if (!thread_.joinable()) return;
+  char byte = 0;
+  [[maybe_unused]] ssize_t written = write(stopWriteFd_, &byte, 1);
+  thread_.join();
+}
+
+void KeyboardReader::Run() {
+  enum { kInput, kSignals, kStop };
+  std::array<pollfd, 3> fds{{
+      {inputFd_, POLLIN, 0},
+      {signalFd_, POLLIN, 0},
+      {stopReadFd_, POLLIN, 0},
+  }};
+  for (;;) {
+    Clock::time_point now = Clock::now();
+    SettleDeadline(now);
+    int ready = poll(fds.data(), fds.size(), PollTimeout(now));
+    if (ready < 0) {
+      if (errno == EINTR) continue;
+      // Nothing can be waited for any more.
+      if (fds[kInput].fd >= 0) EndInput();
+      return;
+    }
+    if (fds[kStop].revents != 0) return;
+    // A negative fd is left out by poll: that is how a finished input or signal pipe retires.
+    if (fds[kInput].revents != 0 && !ReadInput()) fds[kInput].fd = -1;
+    if (fds[kSignals].revents != 0 && !ServeSignals()) fds[kSignals].fd = -1;
+  }
+}
+
+void KeyboardReader::SettleDeadline(Clock::time_point now) {
+  if (auto key = decoder_->Timeout(now)) keyboard_.Deliver(*key);
+}
+
+int KeyboardReader::PollTimeout(Clock::time_point now) const {
+  auto deadline = decoder_->Deadline();
+  if (!deadline) return -1;
+  if (*deadline <= now) return 0;
+  // Rounded up, so that the wake-up never comes before the deadline.
+  return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(*deadline - now).count());
+}
+
+bool KeyboardReader::ReadInput() {
+  std::array<char, kReadSize> buffer;
+  ssize_t count = read(inputFd_, buffer.data(), buffer.size());
+  if (count < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) return true;
+  if (count <= 0) {
+    // End of file, or a terminal hung up (EIO): no key will come any more.
+    EndInput();
+    return false;
+  }
+  for (const KeyPress& key : decoder_->Feed(
+           std::string_view(buffer.data(), static_cast<std::size_t>(count)), Clock::now())) {
+    keyboard_.Deliver(key);
+  }
+  return true;
+}
+
+void KeyboardReader::EndInput() {
+  // What is pending (a lone ESC) was the last key.
+  SettleDeadline(Clock::time_point::max());
+  keyboard_.EndInput();
+}
+
+bool KeyboardReader::ServeSignals() {
+  std::array<unsigned char, 32> signals;
+  ssize_t count = read(signalFd_, signals.data(), signals.size());
+  if (count < 0) return errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK;
+  if (count == 0) return false;
+  for (ssize_t i = 0; i < count; ++i) {
+    int signal = signals[static_cast<std::size_t>(i)];
+    if (signal == SIGINT) {
+      keyboard_.Deliver(kCtrlBreak);
+    } else if (signal == SIGTERM || signal == SIGHUP) {
+      keyboard_.RequestTermination(signal);
+    } else if ((signal == SIGWINCH || signal == SIGCONT || signal == SIGTSTP) && onHostChange_) {
+      onHostChange_(signal);
+    }
+  }
+  return true;
+}
+
+}  // namespace zorbel

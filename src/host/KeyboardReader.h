@@ -1,0 +1,59 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <thread>
+
+#include "keyboard/InputDecoder.h"
+#include "keyboard/Keyboard.h"
+
+namespace zorbel {
+
+// The keyboard thread: reads standard input as bytes arrive, decodes them and delivers each key
+// press to the keyboard (its arrival filter runs on this thread), and turns the caught signals
+// into what they mean for the program:
+//   SIGINT            the Ctrl+Break key press;
+//   SIGTERM, SIGHUP   a termination request to the keyboard;
+//   SIGWINCH, SIGCONT, SIGTSTP
+//                     the host-change handler (repaint; after SIGCONT also raw mode again;
+//                     SIGTSTP: hand the terminal back and stop).
+// At the end of the input, after a last pending key, the keyboard learns that input has ended;
+// signals are still served after that. The thread sleeps in poll() between events.
+class KeyboardReader {
+ public:
+  // Runs on the reader's thread with the signal number; must not throw.
+  using HostChangeHandler = std::function<void(int signal)>;
+
+  // Starts the thread. inputFd and signalFd stay owned by the caller and must outlive the
+  // reader; signalFd -1 means no signals (else HostSignals::ReadFd()). Throws
+  // std::system_error when the thread's stop pipe cannot be made.
+  KeyboardReader(Keyboard& keyboard, int inputFd, std::unique_ptr<InputDecoder> decoder,
+                 int signalFd = -1, HostChangeHandler onHostChange = {});
+  ~KeyboardReader();
+
+  KeyboardReader(const KeyboardReader&) = delete;
+  KeyboardReader& operator=(const KeyboardReader&) = delete;
+
+  // Wakes the thread and joins it; keys not yet read stay unread. Further calls do nothing.
+  void Stop();
+
+ private:
+  void Run();
+  // Each returns false when its fd is done with.
+  bool ReadInput();
+  bool ServeSignals();
+  void SettleDeadline(InputDecoder::Clock::time_point now);
+  int PollTimeout(InputDecoder::Clock::time_point now) const;
+  void EndInput();
+
+  Keyboard& keyboard_;
+  const int inputFd_;
+  const int signalFd_;
+  std::unique_ptr<InputDecoder> decoder_;
+  HostChangeHandler onHostChange_;
+  int stopReadFd_ = -1;
+  int stopWriteFd_ = -1;
+  std::thread thread_;
+};
+
+}  // namespace zorbel

@@ -1,0 +1,230 @@
+#include "host/TtyTerminal.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <string_view>
+
+#include "codepage/Cp437.h"
+
+namespace zorbel {
+namespace {
+
+constexpr std::string_view kAutowrapOff = "\x1b[?7l";     // DECAWM
+constexpr std::string_view kAutowrapOn = "\x1b[?7h";      // DECAWM
+constexpr std::string_view kScrollRegion = "\x1b[1;24r";  // DECSTBM rows 1-24
+constexpr std::string_view kRegionReset = "\x1b[r";       // DECSTBM whole screen
+constexpr std::string_view kCursorHidden = "\x1b[?25l";   // DECTCEM
+constexpr std::string_view kCursorShown = "\x1b[?25h";    // DECTCEM
+constexpr std::string_view kEraseDisplay = "\x1b[2J";     // ED
+constexpr std::string_view kShapeDefault = "\x1b[0 q";    // DECSCUSR
+constexpr std::string_view kBell = "\a";
+constexpr char kLineFeed = '\n';
+
+static_assert(kScrollingRows == 24, "the region sequence names rows 1-24");
+
+std::string_view ShapeSequence(CursorShape shape) {
+  // DECSCUSR: overwrite is a steady underline, insert a steady block.
+  return shape == CursorShape::kUnderline ? "\x1b[4 q" : "\x1b[2 q";
+}
+
+// What a cell shows: code 0 looks like a blank, so it is kept as one.
+uint8_t Shown(uint8_t code) {
+  return code == 0 ? ' ' : code;
+}
+
+void AppendNumber(std::string& out, int value) {
+  char digits[12];
+  const auto result = std::to_chars(digits, digits + sizeof digits, value);
+  out.append(digits, result.ptr);
+}
+
+}  // namespace
+
+TtyTerminal::TtyTerminal(int fd) : fd_(fd) {
+  std::string out;
+  out += kAutowrapOff;
+  out += kScrollRegion;  // also homes the cursor
+  out += kCursorHidden;
+  Send(out);
+}
+
+TtyTerminal::~TtyTerminal() {
+  Restore();
+}
+
+void TtyTerminal::Present(const ScreenImage& image, int scrolledRows) {
+  const std::lock_guard lock(mutex_);
+  if (restored_) return;
+  std::string cells;
+  if (!frontKnown_) {
+    for (int row = 0; row < kScreenRows; ++row) {
+      std::transform(image.cells[row].begin(), image.cells[row].end(), front_[row].begin(), Shown);
+    }
+    frontKnown_ = true;
+    AppendFullRedraw(cells);
+  } else {
+    if (scrolledRows > 0 && scrolledRows < kScrollingRows) AppendScroll(cells, scrolledRows);
+    // 24 or more: every row of the region is new; the cell diff redraws it.
+    AppendChangedCells(cells, image);
+  }
+  std::string out;
+  // Hidden while cells are drawn, so a shown cursor never flickers across the screen.
+  if (cursorShown_ && (!cells.empty() || !image.cursorVisible)) {
+    out += kCursorHidden;
+    cursorShown_ = false;
+  }
+  out += cells;
+  AppendCursor(out, image);
+  Send(out);
+}
+
+void TtyTerminal::Bell() {
+  const std::lock_guard lock(mutex_);
+  if (restored_) return;
+  Send(std::string(kBell));
+}
+
+void TtyTerminal::Repaint() {
+  const std::lock_guard lock(mutex_);
+  if (restored_) return;
+  std::string out;
+  out += kAutowrapOff;
+  out += kScrollRegion;
+  out += kCursorHidden;
+  terminalCursor_.known = false;  // the region sequence homes the cursor on most terminals
+  if (frontKnown_) AppendFullRedraw(out);
+  if (shapeSent_) out += ShapeSequence(*shapeSent_);
+  if (cursorShown_) {
+    AppendMoveTo(out, cursorRow_, cursorColumn_);
+    out += kCursorShown;
+  }
+  Send(out);
+}
+
+void TtyTerminal::Suspend() {
+  const std::lock_guard lock(mutex_);
+  if (!restored_) HandBack();
+}
+
+void TtyTerminal::Restore() {
+  const std::lock_guard lock(mutex_);
+  if (restored_) return;
+  restored_ = true;
+  HandBack();
+}
+
+void TtyTerminal::HandBack() {
+  std::string out;
+  out += kRegionReset;  // homes the cursor: it is placed again below
+  terminalCursor_.known = false;
+  out += kAutowrapOn;
+  out += kShapeDefault;
+  AppendMoveTo(out, cursorRow_, cursorColumn_);
+  out += kCursorShown;
+  Send(out);
+}
+
+bool TtyTerminal::TerminalGone() const {
+  const std::lock_guard lock(mutex_);
+  return gone_;
+}
+
+void TtyTerminal::AppendFullRedraw(std::string& out) {
+  out += kEraseDisplay;
+  for (int row = 1; row <= kScreenRows; ++row) {
+    const auto& cells = front_[row - 1];
+    const auto last =
+        std::find_if(cells.rbegin(), cells.rend(), [](uint8_t c) { return c != ' '; });
+    const int length = static_cast<int>(cells.rend() - last);
+    for (int column = 1; column <= length; ++column) {
+      AppendGlyph(out, row, column, cells[column - 1]);
+    }
+  }
+}
+
+void TtyTerminal::AppendScroll(std::string& out, int rows) {
+  AppendMoveTo(out, kScrollingRows, 1);
+  out.append(rows, kLineFeed);
+  // A line feed may come back as CR LF from the tty's output processing: column 1 either way.
+  terminalCursor_ = {kScrollingRows, 1, true};
+  std::move(front_.begin() + rows, front_.begin() + kScrollingRows, front_.begin());
+  std::for_each(front_.begin() + kScrollingRows - rows, front_.begin() + kScrollingRows,
+                [](ScreenImage::Row& row) { row.fill(' '); });
+}
+
+void TtyTerminal::AppendChangedCells(std::string& out, const ScreenImage& image) {
+  for (int row = 1; row <= kScreenRows; ++row) {
+    auto& shown = front_[row - 1];
+    const auto& wanted = image.cells[row - 1];
+    for (int column = 1; column <= kScreenColumns; ++column) {
+      const uint8_t code = Shown(wanted[column - 1]);
+      if (shown[column - 1] == code) continue;
+      shown[column - 1] = code;
+      AppendGlyph(out, row, column, code);
+    }
+  }
+}
+
+void TtyTerminal::AppendCursor(std::string& out, const ScreenImage& image) {
+  cursorRow_ = image.cursorRow;
+  cursorColumn_ = image.cursorColumn;
+  if (!image.cursorVisible) {
+    // A hidden cursor's place does not matter until it is shown or the terminal restored.
+    return;
+  }
+  if (shapeSent_ != image.cursorShape) {
+    out += ShapeSequence(image.cursorShape);
+    shapeSent_ = image.cursorShape;
+  }
+  AppendMoveTo(out, cursorRow_, cursorColumn_);
+  if (!cursorShown_) {
+    out += kCursorShown;
+    cursorShown_ = true;
+  }
+}
+
+void TtyTerminal::AppendMoveTo(std::string& out, int row, int column) {
+  if (terminalCursor_.known && terminalCursor_.row == row && terminalCursor_.column == column) {
+    return;
+  }
+  out += "\x1b[";  // CUP
+  AppendNumber(out, row);
+  out += ';';
+  AppendNumber(out, column);
+  out += 'H';
+  terminalCursor_ = {row, column, true};
+}
+
+void TtyTerminal::AppendGlyph(std::string& out, int row, int column, uint8_t code) {
+  AppendMoveTo(out, row, column);
+  AppendUtf8(out, Cp437Glyph(code));
+  if (column == kScreenColumns) {
+    // With autowrap off the cursor stays on column 80, or moves to 81 on a wider terminal.
+    terminalCursor_.known = false;
+  } else {
+    ++terminalCursor_.column;
+  }
+}
+
+void TtyTerminal::Send(const std::string& out) {
+  std::string_view rest = out;
+  while (!rest.empty() && !gone_) {
+    const ssize_t written = write(fd_, rest.data(), rest.size());
+    if (written > 0) {
+      rest.remove_prefix(static_cast<std::size_t>(written));
+    } else if (written < 0 && errno == EINTR) {
+      continue;
+    } else if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd ready{fd_, POLLOUT, 0};
+      if (poll(&ready, 1, -1) < 0 && errno != EINTR) gone_ = true;
+    } else {
+      gone_ = true;
+    }
+  }
+}
+
+}  // namespace zorbel

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "screen/Terminal.h"
+
+namespace zorbel {
+
+// The screen on a VT/ANSI terminal. A front buffer holds what the terminal shows, so every
+// update sends only what changed, in one write at the most. The screen sits in the terminal's
+// top-left 80 x 25 area, on the normal screen, so the final screen stays after the end.
+//
+// What it sends (CSI is ESC [):
+//   CSI r;c H        CUP      cursor position
+//   CSI 2 J          ED       erase the display, before a full redraw
+//   CSI 1;24 r       DECSTBM  rows 1-24 scroll, row 25 never; CSI r resets the region
+//   CSI ? 7 l / h    DECAWM   autowrap off while running (every wrap is the screen's own), on
+//                             at the end
+//   CSI ? 25 l / h   DECTCEM  cursor hidden / shown
+//   CSI 4 SP q       DECSCUSR steady underline (overwrite); 2: steady block (insert);
+//                             0: the terminal's default shape, at the end
+//   LF               at row 24, the bottom margin: rows 1-24 move up by one
+//   BEL              the bell
+// and every cell as the UTF-8 form of its code page 437 glyph; code 0 as a blank. No cell byte
+// ever reaches the terminal as a control.
+//
+// Once a write fails for a reason other than EINTR or EAGAIN the terminal is taken as gone and
+// nothing more is written.
+class TtyTerminal : public Terminal {
+ public:
+  // Takes over the terminal on fd: autowrap off, scroll region rows 1-24, cursor hidden.
+  explicit TtyTerminal(int fd);
+  ~TtyTerminal() override;  // Restore()
+
+  TtyTerminal(const TtyTerminal&) = delete;
+  TtyTerminal& operator=(const TtyTerminal&) = delete;
+
+  void Present(const ScreenImage& image, int scrolledRows) override;
+  void Bell() override;
+
+  // Sets the modes again and redraws every cell and the cursor from the front buffer: after a
+  // resize, or when the program continues after a stop. Safe from another thread.
+  void Repaint();
+
+  // Hands the terminal back: region reset, autowrap on, cursor shown in the terminal's default
+  // shape at the place the last output left it. The screen is not cleared. Idempotent; no
+  // update reaches the terminal afterwards.
+  void Restore();
+
+  // Hands the terminal back as Restore does, while the program is stopped; Repaint takes it
+  // over again. Safe from another thread.
+  void Suspend();
+
+  bool TerminalGone() const;
+
+ private:
+  struct TerminalCursor {
+    int row = 1;
+    int column = 1;
+    bool known = false;  // unknown after a glyph in column 80: terminals differ there
+  };
+
+  void AppendFullRedraw(std::string& out);
+  void AppendScroll(std::string& out, int rows);
+  void AppendChangedCells(std::string& out, const ScreenImage& image);
+  void AppendCursor(std::string& out, const ScreenImage& image);
+  void AppendMoveTo(std::string& out, int row, int column);
+  void AppendGlyph(std::string& out, int row, int column, uint8_t code);
+  void HandBack();  // caller holds the lock
+  void Send(const std::string& out);
+
+  const int fd_;
+  mutable std::mutex mutex_;
+  std::array<ScreenImage::Row, kScreenRows> front_ = ScreenImage::Blank();
+  bool frontKnown_ = false;        // what the terminal showed before is unknown: redraw it all
+  TerminalCursor terminalCursor_;  // where the terminal's own cursor is
+  int cursorRow_ = 1;              // the screen's cursor as the last update left it
+  int cursorColumn_ = 1;
+  bool cursorShown_ = false;
+  std::optional<CursorShape> shapeSent_;
+  bool restored_ = false;
+  bool gone_ = false;
+};
+
+}  // namespace zorbel

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+
+#include "keyboard/InputDecoder.h"
+#include "keyboard/Utf8Assembler.h"
+
+namespace zorbel {
+
+// Decodes what a terminal in raw mode sends for each key: characters in UTF-8, control bytes,
+// and the escape sequences of xterm, VTE, kitty, tmux, screen and the Linux console for the
+// cursor block, the function keys and Alt combinations. A sequence it does not know is dropped
+// whole, up to its final byte. An ESC counts as the Esc key only once kEscTimeout passed with
+// nothing after it.
+class KeyDecoder final : public InputDecoder {
+ public:
+  // Long enough for the rest of a sequence a terminal sends in one write, short enough that
+  // Esc does not feel late.
+  static constexpr std::chrono::milliseconds kEscTimeout{30};
+
+  std::vector<KeyPress> Feed(std::string_view bytes, Clock::time_point now) override;
+  std::optional<Clock::time_point> Deadline() const override;
+  std::optional<KeyPress> Timeout(Clock::time_point now) override;
+
+ private:
+  enum class State {
+    kGround,
+    kEscape,           // after ESC
+    kSequence,         // after ESC [ or ESC O, gathering parameters up to the final byte
+    kLinuxFunctionKey  // after ESC [ [, the Linux console's F1-F5
+  };
+
+  void Take(uint8_t byte, std::vector<KeyPress>& out);
+  void TakeInGround(uint8_t byte, std::vector<KeyPress>& out);
+  void TakeAfterEscape(uint8_t byte, std::vector<KeyPress>& out);
+  void TakeInSequence(uint8_t byte, std::vector<KeyPress>& out);
+  void TakeLinuxFunctionKey(uint8_t byte, std::vector<KeyPress>& out);
+  void StartSequence(char introducer);
+  std::optional<KeyPress> FinishSequence(uint8_t finalByte) const;
+
+  State state_ = State::kGround;
+  Clock::time_point lastByteAt_{};
+  Utf8Assembler utf8_;
+
+  char introducer_ = 0;  // '[' (CSI) or 'O' (SS3)
+  // Parameter and intermediate bytes; a longer run than any key sends marks the sequence
+  // unknown.
+  std::array<char, 16> parameters_{};
+  std::size_t parameterLength_ = 0;
+  bool unknown_ = false;
+};
+
+}  // namespace zorbel

@@ -1,0 +1,168 @@
+#include "keyboard/KeyLayout.h"
+
+#include <array>
+
+#include "codepage/Cp437.h"
+
+namespace zorbel {
+namespace {
+
+// One key of the main block: its scan code, what it types alone and with Shift, and the scan
+// code it gives with Alt (character 0). Alt with a key of the digit row gives that key's code of
+// 120-131 whether Shift is held or not.
+struct KeyCap {
+  uint8_t scanCode;
+  char plain;
+  char shifted;
+  uint8_t altScanCode;
+};
+
+// clang-format off
+constexpr std::array<KeyCap, 48> kKeyCaps{{
+    {2, '1', '!', 120}, {3, '2', '@', 121}, {4, '3', '#', 122}, {5, '4', '$', 123},
+    {6, '5', '%', 124}, {7, '6', '^', 125}, {8, '7', '&', 126}, {9, '8', '*', 127},
+    {10, '9', '(', 128}, {11, '0', ')', 129}, {12, '-', '_', 130}, {13, '=', '+', 131},
+    {16, 'q', 'Q', 16}, {17, 'w', 'W', 17}, {18, 'e', 'E', 18}, {19, 'r', 'R', 19},
+    {20, 't', 'T', 20}, {21, 'y', 'Y', 21}, {22, 'u', 'U', 22}, {23, 'i', 'I', 23},
+    {24, 'o', 'O', 24}, {25, 'p', 'P', 25}, {26, '[', '{', 26}, {27, ']', '}', 27},
+    {30, 'a', 'A', 30}, {31, 's', 'S', 31}, {32, 'd', 'D', 32}, {33, 'f', 'F', 33},
+    {34, 'g', 'G', 34}, {35, 'h', 'H', 35}, {36, 'j', 'J', 36}, {37, 'k', 'K', 37},
+    {38, 'l', 'L', 38}, {39, ';', ':', 39}, {40, '\'', '"', 40}, {41, '`', '~', 41},
+    {43, '\\', '|', 43}, {44, 'z', 'Z', 44}, {45, 'x', 'X', 45}, {46, 'c', 'C', 46},
+    {47, 'v', 'V', 47}, {48, 'b', 'B', 48}, {49, 'n', 'N', 49}, {50, 'm', 'M', 50},
+    {51, ',', '<', 51}, {52, '.', '>', 52}, {53, '/', '?', 53}, {57, ' ', ' ', 57},
+}};
+// clang-format on
+
+// Control bytes that are not simply Ctrl with a letter: the real keys a terminal sends them for,
+// and the Ctrl combinations of the keys that are no letters. altScanCode 0: no Alt form.
+struct ControlForm {
+  uint8_t byte;
+  KeyPress key;
+  uint8_t altScanCode;
+};
+
+constexpr std::array<ControlForm, 10> kControlForms{{
+    {0x00, {0, scan::kCtrl2, shift::kCtrl}, 0},
+    {0x08, {8, scan::kBackspace, 0}, scan::kBackspace},
+    {0x09, {9, scan::kTab, 0}, 165},  // Alt+Tab
+    {0x0D, {13, scan::kEnter, 0}, scan::kEnter},
+    {0x1B, {27, scan::kEsc, 0}, 0},
+    {0x1C, {28, 43, shift::kCtrl}, 0},  // Ctrl+\ .
+    {0x1D, {29, 27, shift::kCtrl}, 0},  // Ctrl+]
+    {0x1E, {30, 7, shift::kCtrl}, 0},   // Ctrl+^ : Ctrl with the 6 key
+    {0x1F, {31, 12, shift::kCtrl}, 0},  // Ctrl+_ : Ctrl with the minus key
+    {0x7F, {8, scan::kBackspace, 0}, scan::kBackspace},
+}};
+
+struct ByteKeys {
+  std::optional<KeyPress> plain;
+  std::optional<KeyPress> alt;
+};
+
+constexpr std::array<ByteKeys, 128> BuildByteKeys() {
+  std::array<ByteKeys, 128> keys{};
+  for (const auto& cap : kKeyCaps) {
+    auto plain = static_cast<uint8_t>(cap.plain);
+    auto shifted = static_cast<uint8_t>(cap.shifted);
+    keys[shifted].plain = KeyPress{shifted, cap.scanCode, shift::kShift};
+    keys[shifted].alt = KeyPress{0, cap.altScanCode, shift::kAlt | shift::kShift};
+    keys[plain].plain = KeyPress{plain, cap.scanCode, 0};
+    keys[plain].alt = KeyPress{0, cap.altScanCode, shift::kAlt};
+    if (cap.shifted >= 'A' && cap.shifted <= 'Z') {
+      uint8_t control = shifted - 0x40;
+      keys[control].plain = KeyPress{control, cap.scanCode, shift::kCtrl};
+    }
+  }
+  for (const auto& form : kControlForms) {
+    keys[form.byte].plain = form.key;
+    keys[form.byte].alt = std::nullopt;
+    if (form.altScanCode != 0) keys[form.byte].alt = KeyPress{0, form.altScanCode, shift::kAlt};
+  }
+  return keys;
+}
+
+constexpr std::array<ByteKeys, 128> kByteKeys = BuildByteKeys();
+
+// The scan codes of a named key alone and with each shift key, as a PC gives them.
+struct NamedKeyCodes {
+  uint8_t plain;
+  uint8_t shifted;
+  uint8_t ctrl;
+  uint8_t alt;
+  bool cursorBlock;
+};
+
+// Indexed by NamedKey.
+constexpr std::array<NamedKeyCodes, 23> kNamedKeyCodes{{
+    {scan::kUp, scan::kUp, scan::kCtrlUp, 152, true},
+    {scan::kDown, scan::kDown, scan::kCtrlDown, 160, true},
+    {scan::kRight, scan::kRight, scan::kCtrlRight, 157, true},
+    {scan::kLeft, scan::kLeft, scan::kCtrlLeft, 155, true},
+    {scan::kHome, scan::kHome, scan::kCtrlHome, 151, true},
+    {scan::kEnd, scan::kEnd, scan::kCtrlEnd, 159, true},
+    {scan::kIns, scan::kIns, scan::kCtrlIns, 162, true},
+    {scan::kDel, scan::kDel, scan::kCtrlDel, 163, true},
+    {scan::kPgUp, scan::kPgUp, scan::kCtrlPgUp, 153, true},
+    {scan::kPgDn, scan::kPgDn, scan::kCtrlPgDn, 161, true},
+    {59, 84, 94, 104, false},
+    {60, 85, 95, 105, false},
+    {61, 86, 96, 106, false},
+    {62, 87, 97, 107, false},
+    {63, 88, 98, 108, false},
+    {64, 89, 99, 109, false},
+    {65, 90, 100, 110, false},
+    {66, 91, 101, 111, false},
+    {67, 92, 102, 112, false},
+    {68, 93, 103, 113, false},
+    {scan::kF11, scan::kShiftF11, scan::kCtrlF11, scan::kAltF11, false},
+    {scan::kF12, scan::kShiftF12, scan::kCtrlF12, scan::kAltF12, false},
+    {scan::kTab, scan::kShiftTab, 148, 165, false},  // back tab is Tab with Shift
+}};
+
+static_assert(kNamedKeyCodes.size() == static_cast<std::size_t>(NamedKey::kBackTab) + 1);
+
+}  // namespace
+
+std::optional<KeyPress> KeyOfByte(uint8_t byte) noexcept {
+  if (byte >= kByteKeys.size()) return std::nullopt;
+  return kByteKeys[byte].plain;
+}
+
+std::optional<KeyPress> AltKeyOfByte(uint8_t byte) noexcept {
+  if (byte >= kByteKeys.size()) return std::nullopt;
+  return kByteKeys[byte].alt;
+}
+
+std::optional<KeyPress> KeyOfCodePoint(char32_t codePoint) noexcept {
+  if (codePoint < 0x80) return KeyOfByte(static_cast<uint8_t>(codePoint));
+  auto code = Cp437FromCodePoint(codePoint);
+  if (!code) return std::nullopt;
+  return KeyPress{*code, 0, 0};
+}
+
+std::optional<uint8_t> ModifierFlags(int parameter) noexcept {
+  if (parameter < 1 || parameter > 8) return std::nullopt;
+  int bits = parameter - 1;
+  uint8_t flags = 0;
+  if (bits & 1) flags |= shift::kShift;
+  if (bits & 2) flags |= shift::kAlt;
+  if (bits & 4) flags |= shift::kCtrl;
+  return flags;
+}
+
+KeyPress KeyOfNamedKey(NamedKey key, uint8_t shiftFlags) noexcept {
+  const auto& codes = kNamedKeyCodes[static_cast<std::size_t>(key)];
+  uint8_t scanCode = codes.plain;
+  if (shiftFlags & shift::kAlt) {
+    scanCode = codes.alt;
+  } else if (shiftFlags & shift::kCtrl) {
+    scanCode = codes.ctrl;
+  } else if (shiftFlags & shift::kShift) {
+    scanCode = codes.shifted;
+  }
+  if (codes.cursorBlock) shiftFlags |= shift::kExtended;
+  return KeyPress{0, scanCode, shiftFlags};
+}
+
+}  // namespace zorbel

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "keyboard/KeyPress.h"
+
+namespace zorbel {
+
+// The key presses that the host's key forms stand for, as a PC keyboard with the US layout gives
+// them. The decoders find a host form; these tables say which key press it is.
+
+// Keys a terminal names by an escape sequence.
+enum class NamedKey : uint8_t {
+  kUp,
+  kDown,
+  kRight,
+  kLeft,
+  kHome,
+  kEnd,
+  kIns,
+  kDel,
+  kPgUp,
+  kPgDn,
+  kF1,
+  kF2,
+  kF3,
+  kF4,
+  kF5,
+  kF6,
+  kF7,
+  kF8,
+  kF9,
+  kF10,
+  kF11,
+  kF12,
+  kBackTab,
+};
+
+// The key of an ASCII byte typed by itself (byte below 0x80): the printable characters with
+// their key's scan code, the control bytes as the Ctrl keys or the real keys that send them.
+// None for a byte without a key.
+std::optional<KeyPress> KeyOfByte(uint8_t byte) noexcept;
+
+// The key that an ESC followed by this byte stands for: the byte's key with Alt held. None when
+// a PC keyboard gives no key press for that combination.
+std::optional<KeyPress> AltKeyOfByte(uint8_t byte) noexcept;
+
+// A character beyond ASCII: its code page 437 code, with scan code 0 as for a character typed
+// by its code; none when code page 437 has no such character.
+std::optional<KeyPress> KeyOfCodePoint(char32_t codePoint) noexcept;
+
+// The shift flags an xterm modifier parameter stands for (1 none, 2 Shift, 3 Alt, 5 Ctrl and
+// their sums); none for a parameter outside 1-8.
+std::optional<uint8_t> ModifierFlags(int parameter) noexcept;
+
+// A named key with the given shift flags held. The scan code follows the PC's precedence: Alt,
+// then Ctrl, then Shift; the keys of the cursor block carry the extended-prefix flag.
+KeyPress KeyOfNamedKey(NamedKey key, uint8_t shiftFlags) noexcept;
+
+}  // namespace zorbel

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+
+#include "screen/Terminal.h"
+
+namespace zorbel {
+
+// A display kept in memory: for tests, and for a standard output that is not a terminal, where
+// the final screen is written out as text at the end.
+class MemoryTerminal : public Terminal {
+ public:
+  void Present(const ScreenImage& image, int scrolledRows) override;
+  void Bell() override { ++bells_; }
+
+  const ScreenImage& image() const { return image_; }
+  int bells() const { return bells_; }
+  int presents() const { return presents_; }
+
+  // The 25 rows as UTF-8 lines, each without trailing blanks, trailing blank rows left out.
+  std::string RenderText() const;
+
+ private:
+  ScreenImage image_;
+  int bells_ = 0;
+  int presents_ = 0;
+};
+
+}  // namespace zorbel

@@ -1,0 +1,131 @@
+#include "screen/TextScreen.h"
+
+#include <algorithm>
+
+#include "keyboard/ExtendedKeys.h"
+#include "error/RunError.h"
+
+namespace zorbel {
+
+TextScreen::TextScreen(Terminal& terminal, Keyboard& keyboard)
+    : terminal_(terminal), keyboard_(keyboard) {}
+
+void TextScreen::OpenScreen() {
+  image_.cursorVisible = false;
+  Present();
+}
+
+void TextScreen::CloseScreen() {
+  image_.cursorVisible = true;
+  Present();
+}
+
+void TextScreen::ClearScreen() {
+  image_.cells = ScreenImage::Blank();
+  cursorRow_ = 1;
+  cursorColumn_ = 1;
+  image_.cursorVisible = false;
+  Present();
+}
+
+void TextScreen::MoveCursor(int row, int column) {
+  if (row < 1 || row > kScreenRows || column < 1 || column > kScreenColumns) {
+    throw RunError(error::kIllegalFunctionCall);
+  }
+  cursorRow_ = row;
+  cursorColumn_ = column;
+  image_.cursorVisible = false;
+  Present();
+}
+
+void TextScreen::PutScreenChar(uint8_t code) {
+  Put(code);
+  Present();
+}
+
+void TextScreen::EndScreenLine() {
+  EndLine();
+  Present();
+}
+
+void TextScreen::WriteScreenLine(std::string_view text) {
+  Write(text);
+  EndLine();
+  Present();
+}
+
+void TextScreen::WriteScreenText(std::string_view text) {
+  Write(text);
+  Present();
+}
+
+void TextScreen::Beep() {
+  terminal_.Bell();
+}
+
+void TextScreen::ShowCursor(CursorShape shape) {
+  image_.cursorVisible = true;
+  image_.cursorShape = shape;
+  Present();
+}
+
+void TextScreen::HideCursor() {
+  image_.cursorVisible = false;
+  Present();
+}
+
+std::string TextScreen::PollKey() {
+  while (keyboard_.KeyWaiting()) {
+    const KeyPress key = keyboard_.ReadKey();
+    if (key.character != 0) return std::string(1, static_cast<char>(key.character));
+    if (IsRecognisedExtendedKey(key.scanCode)) {
+      return std::string{'\0', static_cast<char>(key.scanCode)};
+    }
+  }
+  return {};
+}
+
+std::string TextScreen::RowText(int row) const {
+  const auto& cells = image_.cells[row - 1];
+  return std::string(cells.begin(), cells.end());
+}
+
+void TextScreen::Put(uint8_t code) {
+  if (cursorColumn_ > kScreenColumns) EndLine();
+  image_.cells[cursorRow_ - 1][cursorColumn_ - 1] = code;
+  ++cursorColumn_;
+  image_.cursorVisible = false;
+}
+
+void TextScreen::EndLine() {
+  cursorColumn_ = 1;
+  if (cursorRow_ >= kScrollingRows) {
+    // Row 25 ends its line into row 24; row 25 itself never moves.
+    cursorRow_ = kScrollingRows;
+    std::move(image_.cells.begin() + 1, image_.cells.begin() + kScrollingRows,
+              image_.cells.begin());
+    image_.cells[kScrollingRows - 1].fill(' ');
+    ++scrolledRows_;
+  } else {
+    ++cursorRow_;
+  }
+  image_.cursorVisible = false;
+}
+
+void TextScreen::Write(std::string_view text) {
+  image_.cursorVisible = false;  // also for an empty text, which moves nothing
+  const int room = kScreenColumns + 1 - cursorColumn_;
+  if (static_cast<int>(text.size()) > room && cursorColumn_ != 1) EndLine();
+  for (char c : text)
+    Put(static_cast<uint8_t>(c));
+}
+
+void TextScreen::Present() {
+  if (batchDepth_ > 0) return;
+  image_.cursorRow = cursorRow_;
+  image_.cursorColumn = std::min(cursorColumn_, kScreenColumns);
+  terminal_.Present(image_, scrolledRows_);
+  scrolledRows_ = 0;
+}
+
+}  // namespace zorbel

@@ -1,0 +1,85 @@
+#include "host/HostSignals.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <stdexcept>
+#include <vector>
+
+namespace zorbel {
+namespace {
+
+std::vector<int> ReadSignals(int fd) {
+  std::vector<int> signals;
+  pollfd ready{fd, POLLIN, 0};
+  // The handler has run when raise returns; the poll is only a guard.
+  if (poll(&ready, 1, 5000) <= 0) return signals;
+  unsigned char bytes[16];
+  ssize_t count = read(fd, bytes, sizeof bytes);
+  for (ssize_t i = 0; i < count; ++i)
+    signals.push_back(bytes[i]);
+  return signals;
+}
+
+struct sigaction Disposition(int signal) {
+  struct sigaction action {};
+  EXPECT_EQ(sigaction(signal, nullptr, &action), 0);
+  return action;
+}
+
+TEST(HostSignalsTest, CaughtSignalsArriveThroughThePipeInOrder) {
+  HostSignals signals;
+  for (int signal : HostSignals::kCaught)
+    ASSERT_EQ(raise(signal), 0);
+  EXPECT_EQ(ReadSignals(signals.ReadFd()),
+            (std::vector<int>{SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGCONT, SIGTSTP}));
+  // Drained and non-blocking: nothing more to read, and reading does not wait.
+  unsigned char byte;
+  EXPECT_EQ(read(signals.ReadFd(), &byte, 1), -1);
+  EXPECT_EQ(errno, EAGAIN);
+}
+
+TEST(HostSignalsTest, WritingToAClosedPipeFailsInsteadOfEndingTheProgram) {
+  HostSignals signals;
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  close(fds[0]);
+  EXPECT_EQ(write(fds[1], "x", 1), -1);
+  EXPECT_EQ(errno, EPIPE);
+  close(fds[1]);
+  EXPECT_EQ(Disposition(SIGXFSZ).sa_handler, SIG_IGN);
+}
+
+TEST(HostSignalsTest, PreviousDispositionsComeBack) {
+  std::vector<struct sigaction> before;
+  for (int signal : HostSignals::kCaught)
+    before.push_back(Disposition(signal));
+  for (int signal : HostSignals::kIgnored)
+    before.push_back(Disposition(signal));
+  {
+    HostSignals signals;
+    EXPECT_NE(Disposition(SIGINT).sa_handler, before[0].sa_handler);
+  }
+  std::size_t index = 0;
+  for (int signal : HostSignals::kCaught) {
+    EXPECT_EQ(Disposition(signal).sa_handler, before[index++].sa_handler) << signal;
+  }
+  for (int signal : HostSignals::kIgnored) {
+    EXPECT_EQ(Disposition(signal).sa_handler, before[index++].sa_handler) << signal;
+  }
+}
+
+TEST(HostSignalsTest, OnlyOneAtATime) {
+  HostSignals signals;
+  EXPECT_THROW(HostSignals second, std::logic_error);
+  // The first one still works.
+  ASSERT_EQ(raise(SIGWINCH), 0);
+  EXPECT_EQ(ReadSignals(signals.ReadFd()), (std::vector<int>{SIGWINCH}));
+}
+
+}  // namespace
+}  // namespace zorbel

@@ -1,0 +1,381 @@
+#include "host/TtyTerminal.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "codepage/Cp437.h"
+#include "keyboard/Keyboard.h"
+#include "host/TerminalSizeQuery.h"
+#include "screen/TextScreen.h"
+#include "support/VtModel.h"
+
+namespace zorbel {
+namespace {
+
+using test::VtModel;
+
+constexpr std::string_view kTakeOver = "\x1b[?7l\x1b[1;24r\x1b[?25l";
+
+// The driver writes into a packet socket: every write() arrives as one message, so the test
+// sees how many writes each update cost.
+class TtyTerminalTest : public ::testing::Test {
+ protected:
+  TtyTerminalTest() {
+    if (socketpair(AF_UNIX, SOCK_SEQPACKET, 0, fds_) != 0) ADD_FAILURE() << "socketpair";
+    terminal_ = std::make_unique<TtyTerminal>(fds_[0]);
+  }
+  ~TtyTerminalTest() override {
+    terminal_.reset();
+    close(fds_[0]);
+    close(fds_[1]);
+  }
+
+  // The writes since the last call, each as it was written; also fed to the model.
+  std::vector<std::string> TakeWrites() {
+    std::vector<std::string> writes;
+    std::string buffer(1 << 16, '\0');
+    for (;;) {
+      const ssize_t got = recv(fds_[1], buffer.data(), buffer.size(), MSG_DONTWAIT);
+      if (got <= 0) break;
+      writes.emplace_back(buffer.data(), static_cast<std::size_t>(got));
+      model_.Feed(writes.back());
+    }
+    return writes;
+  }
+
+  // The one write an action caused; a failure when it caused none or more.
+  std::string OneWrite(const std::function<void()>& action) {
+    TakeWrites();
+    action();
+    const auto writes = TakeWrites();
+    EXPECT_EQ(writes.size(), 1u);
+    return writes.empty() ? std::string() : writes.front();
+  }
+
+  void ExpectModelShows(const ScreenImage& image) {
+    EXPECT_TRUE(model_.violations.empty()) << model_.violations.front();
+    for (int row = 1; row <= kScreenRows; ++row) {
+      for (int column = 1; column <= kScreenColumns; ++column) {
+        ASSERT_EQ(model_.cells[row - 1][column - 1], Cp437Glyph(image.cells[row - 1][column - 1]))
+            << "row " << row << " column " << column;
+      }
+    }
+    EXPECT_EQ(model_.cursorVisible, image.cursorVisible);
+    if (image.cursorVisible) {
+      EXPECT_EQ(model_.row, image.cursorRow);
+      EXPECT_EQ(model_.column, image.cursorColumn);
+      EXPECT_EQ(model_.cursorShape, image.cursorShape == CursorShape::kUnderline ? 4 : 2);
+    }
+  }
+
+  int fds_[2] = {-1, -1};
+  std::unique_ptr<TtyTerminal> terminal_;
+  VtModel model_;
+};
+
+ScreenImage LetteredImage() {
+  ScreenImage image;
+  for (int row = 0; row < kScreenRows; ++row)
+    image.cells[row].fill('A' + row);
+  return image;
+}
+
+TEST_F(TtyTerminalTest, TakesOverTheTerminalInOneWrite) {
+  const auto writes = TakeWrites();
+  ASSERT_EQ(writes.size(), 1u);
+  EXPECT_EQ(writes[0], kTakeOver);
+  EXPECT_FALSE(model_.autowrap);
+  EXPECT_EQ(model_.top, 1);
+  EXPECT_EQ(model_.bottom, 24);
+  EXPECT_FALSE(model_.cursorVisible);
+}
+
+TEST_F(TtyTerminalTest, FirstPresentRedrawsTheWholeScreenOverWhatWasThere) {
+  ScreenImage image;
+  image.cells[2][4] = 'X';
+  image.cells[24][79] = 0xDA;
+  OneWrite([&] { terminal_->Present(image, 0); });
+  ExpectModelShows(image);
+}
+
+TEST_F(TtyTerminalTest, RewritingCounterDigitsSendsOneCursorMoveAndTheChangedDigits) {
+  Keyboard keyboard;
+  TextScreen screen(*terminal_, keyboard);
+  screen.OpenScreen();
+  screen.ClearScreen();
+  screen.MoveCursor(16, 40);
+  screen.WriteScreenText("  123");
+
+  struct Case {
+    std::string_view text;
+    std::string_view sent;
+  };
+  const Case cases[] = {
+      {"  124", "\x1b[16;44H4"},    {"  130", "\x1b[16;43H30"}, {"  199", "\x1b[16;43H99"},
+      {" 1200", "\x1b[16;41H1200"}, {" 1201", "\x1b[16;44H1"},
+  };
+  for (const Case& c : cases) {
+    TakeWrites();
+    screen.MoveCursor(16, 40);  // the cursor is hidden: moving it sends nothing
+    EXPECT_TRUE(TakeWrites().empty());
+    EXPECT_EQ(OneWrite([&] { screen.WriteScreenText(c.text); }), c.sent) << c.text;
+  }
+  ExpectModelShows(screen.image());
+}
+
+TEST_F(TtyTerminalTest, NoCellByteReachesTheTerminalAsAControl) {
+  ScreenImage image;
+  for (int code = 0; code < 256; ++code)
+    image.cells[code / 80][code % 80] = code;
+  const std::string sent = OneWrite([&] { terminal_->Present(image, 0); });
+  // The only control bytes in the output begin the driver's own CSI sequences.
+  for (std::size_t i = 0; i < sent.size(); ++i) {
+    const auto byte = static_cast<uint8_t>(sent[i]);
+    if (byte == 0x1B) {
+      ASSERT_LT(i + 1, sent.size());
+      EXPECT_EQ(sent[i + 1], '[');
+    } else {
+      EXPECT_FALSE(byte < 0x20 || byte == 0x7F) << "control byte " << int{byte} << " at " << i;
+    }
+  }
+  ExpectModelShows(image);
+  EXPECT_EQ(model_.cells[0][0], U' ');   // code 0 is a blank
+  EXPECT_EQ(model_.cells[0][1], U'☺');   // 1
+  EXPECT_EQ(model_.cells[0][10], U'◙');  // 10, the line feed code
+  EXPECT_EQ(model_.cells[1][47], U'⌂');  // 127
+}
+
+TEST_F(TtyTerminalTest, ScrollMovesRowsOneToTwentyFourAndSendsOnlyTheNewCells) {
+  ScreenImage image = LetteredImage();
+  terminal_->Present(image, 0);
+  struct Case {
+    int rows;
+    std::string_view sent;
+  };
+  // The line feeds leave the terminal's cursor on row 24, column 1: no move the second time.
+  const Case cases[] = {{1, "\x1b[24;1H\n"}, {3, "\n\n\n"}};
+  for (const Case& c : cases) {
+    for (int i = 0; i < c.rows; ++i) {
+      std::move(image.cells.begin() + 1, image.cells.begin() + 24, image.cells.begin());
+      image.cells[23].fill(' ');
+    }
+    EXPECT_EQ(OneWrite([&] { terminal_->Present(image, c.rows); }), c.sent);
+    ExpectModelShows(image);
+  }
+  std::move(image.cells.begin() + 1, image.cells.begin() + 24, image.cells.begin());
+  image.cells[23].fill(' ');
+  image.cells[23][0] = 'Z';
+  EXPECT_EQ(OneWrite([&] { terminal_->Present(image, 1); }), "\nZ");
+  ExpectModelShows(image);
+}
+
+TEST_F(TtyTerminalTest, ScrollOfTheWholeRegionOrMoreRedrawsWithoutLineFeeds) {
+  terminal_->Present(LetteredImage(), 0);
+  ScreenImage image = LetteredImage();
+  for (int row = 0; row < 24; ++row)
+    image.cells[row].fill(' ');
+  image.cells[3][3] = 'Q';
+  const std::string sent = OneWrite([&] { terminal_->Present(image, 30); });
+  EXPECT_EQ(sent.find('\n'), std::string::npos);
+  ExpectModelShows(image);
+}
+
+TEST_F(TtyTerminalTest, CursorShapeAndVisibilityAreSentOnlyWhenTheyChange) {
+  ScreenImage image;
+  terminal_->Present(image, 0);
+  image.cursorVisible = true;
+  image.cursorRow = 7;
+  image.cursorColumn = 9;
+  EXPECT_EQ(OneWrite([&] { terminal_->Present(image, 0); }), "\x1b[4 q\x1b[7;9H\x1b[?25h");
+  TakeWrites();
+  terminal_->Present(image, 0);
+  EXPECT_TRUE(TakeWrites().empty());
+  image.cursorShape = CursorShape::kLowerHalfBlock;
+  EXPECT_EQ(OneWrite([&] { terminal_->Present(image, 0); }), "\x1b[2 q");
+  image.cursorColumn = 10;
+  EXPECT_EQ(OneWrite([&] { terminal_->Present(image, 0); }), "\x1b[7;10H");
+  image.cursorVisible = false;
+  EXPECT_EQ(OneWrite([&] { terminal_->Present(image, 0); }), "\x1b[?25l");
+}
+
+TEST_F(TtyTerminalTest, ShownCursorIsHiddenWhileCellsAreDrawn) {
+  ScreenImage image;
+  image.cursorVisible = true;
+  image.cursorColumn = 5;
+  terminal_->Present(image, 0);
+  image.cells[0][0] = 'a';
+  image.cursorColumn = 2;
+  EXPECT_EQ(OneWrite([&] { terminal_->Present(image, 0); }), "\x1b[?25l\x1b[1;1Ha\x1b[?25h");
+  ExpectModelShows(image);
+}
+
+TEST_F(TtyTerminalTest, CellInColumnEightyIsFollowedByAnExplicitMove) {
+  ScreenImage image;
+  terminal_->Present(image, 0);
+  image.cells[4][79] = 'x';
+  image.cells[5][0] = 'y';
+  EXPECT_EQ(OneWrite([&] { terminal_->Present(image, 0); }), "\x1b[5;80Hx\x1b[6;1Hy");
+}
+
+TEST_F(TtyTerminalTest, BellIsOneWriteOfBel) {
+  EXPECT_EQ(OneWrite([&] { terminal_->Bell(); }), "\a");
+}
+
+TEST_F(TtyTerminalTest, RepaintSetsTheModesAgainAndRedrawsFromTheFrontBuffer) {
+  ScreenImage image = LetteredImage();
+  image.cells[12][40] = 0xB3;
+  image.cursorVisible = true;
+  image.cursorShape = CursorShape::kLowerHalfBlock;
+  image.cursorRow = 9;
+  image.cursorColumn = 33;
+  terminal_->Present(image, 0);
+  TakeWrites();
+  model_ = VtModel();  // a terminal that lost everything, as after a resize
+  OneWrite([&] { terminal_->Repaint(); });
+  ExpectModelShows(image);
+  EXPECT_FALSE(model_.autowrap);
+  EXPECT_EQ(model_.bottom, 24);
+}
+
+TEST_F(TtyTerminalTest, RestoreHandsTheTerminalBackOnceAndLeavesTheScreen) {
+  ScreenImage image = LetteredImage();
+  image.cursorRow = 24;
+  image.cursorColumn = 1;
+  terminal_->Present(image, 0);
+  EXPECT_EQ(OneWrite([&] { terminal_->Restore(); }), "\x1b[r\x1b[?7h\x1b[0 q\x1b[24;1H\x1b[?25h");
+  EXPECT_TRUE(model_.autowrap);
+  EXPECT_EQ(model_.bottom, 25);
+  EXPECT_TRUE(model_.cursorVisible);
+  EXPECT_EQ(model_.cells[0][0], U'A');
+
+  terminal_->Restore();
+  image.cells[0][0] = 'z';
+  terminal_->Present(image, 0);
+  terminal_->Bell();
+  terminal_->Repaint();
+  EXPECT_TRUE(TakeWrites().empty());
+}
+
+TEST_F(TtyTerminalTest, SuspendHandsTheTerminalBackAndRepaintTakesItOverAgain) {
+  ScreenImage image = LetteredImage();
+  image.cursorVisible = true;
+  image.cursorShape = CursorShape::kLowerHalfBlock;
+  image.cursorRow = 7;
+  image.cursorColumn = 51;
+  terminal_->Present(image, 0);
+  EXPECT_EQ(OneWrite([&] { terminal_->Suspend(); }), "\x1b[r\x1b[?7h\x1b[0 q\x1b[7;51H\x1b[?25h");
+  EXPECT_TRUE(model_.autowrap);
+  EXPECT_EQ(model_.bottom, 25);
+
+  // Continued: the shell may have written over the screen meanwhile.
+  model_ = VtModel();
+  OneWrite([&] { terminal_->Repaint(); });
+  ExpectModelShows(image);
+  EXPECT_FALSE(model_.autowrap);
+  EXPECT_EQ(model_.bottom, 24);
+
+  // Not final: updates still reach the terminal, and Restore still hands it back.
+  image.cells[0][0] = 'z';
+  EXPECT_FALSE(OneWrite([&] { terminal_->Present(image, 0); }).empty());
+  EXPECT_FALSE(OneWrite([&] { terminal_->Restore(); }).empty());
+}
+
+// Random screen work through the text screen: every operation costs one write at the most,
+// and the terminal always shows exactly the screen's cells and cursor.
+TEST_F(TtyTerminalTest, TerminalFollowsTheTextScreenThroughRandomWork) {
+  Keyboard keyboard;
+  TextScreen screen(*terminal_, keyboard);
+  screen.OpenScreen();
+  std::mt19937 random(20261222);
+  auto pick = [&](int low, int high) { return std::uniform_int_distribution(low, high)(random); };
+  const std::vector<std::function<void()>> operations{
+      [&] { screen.MoveCursor(pick(1, 25), pick(1, 80)); },
+      [&] { screen.PutScreenChar(static_cast<uint8_t>(pick(0, 255))); },
+      [&] { screen.WriteScreenLine(std::string(pick(0, 100), static_cast<char>(pick(32, 255)))); },
+      [&] { screen.WriteScreenText(std::string(pick(0, 30), static_cast<char>(pick(0, 255)))); },
+      [&] { screen.EndScreenLine(); },
+      [&] {
+        screen.ShowCursor(pick(0, 1) ? CursorShape::kUnderline : CursorShape::kLowerHalfBlock);
+      },
+      [&] { screen.HideCursor(); },
+      [&] {
+        if (pick(0, 20) == 0) screen.ClearScreen();
+      },
+  };
+  for (int step = 0; step < 3000; ++step) {
+    TakeWrites();
+    operations[pick(0, static_cast<int>(operations.size()) - 1)]();
+    ASSERT_LE(TakeWrites().size(), 1u) << "step " << step;
+    if (step % 50 == 0) {
+      ExpectModelShows(screen.image());
+      ASSERT_FALSE(HasFailure()) << "step " << step;
+    }
+  }
+  ExpectModelShows(screen.image());
+}
+
+TEST(TtyTerminalFailure, GoneTerminalStopsTheWritesWithoutThrowing) {
+  const int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(full, 0);
+  {
+    TtyTerminal terminal(full);
+    EXPECT_TRUE(terminal.TerminalGone());
+    EXPECT_NO_THROW(terminal.Present(LetteredImage(), 0));
+    EXPECT_NO_THROW(terminal.Bell());
+    EXPECT_NO_THROW(terminal.Repaint());
+    EXPECT_NO_THROW(terminal.Restore());
+  }
+  close(full);
+}
+
+TEST(TerminalSizeTest, ReadsTheSizeOfAPseudoTerminal) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  winsize size{};
+  size.ws_col = 100;
+  size.ws_row = 30;
+  ASSERT_EQ(ioctl(master, TIOCSWINSZ, &size), 0);
+  const int slave = open(ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(slave, 0);
+  const auto seen = QueryTerminalSize(slave);
+  ASSERT_TRUE(seen.has_value());
+  EXPECT_EQ(seen->columns, 100);
+  EXPECT_EQ(seen->rows, 30);
+  EXPECT_TRUE(HoldsScreen(*seen));
+  close(slave);
+  close(master);
+}
+
+TEST(TerminalSizeTest, PipeHasNoTerminalSize) {
+  int pipeFds[2];
+  ASSERT_EQ(pipe(pipeFds), 0);
+  EXPECT_FALSE(QueryTerminalSize(pipeFds[1]).has_value());
+  close(pipeFds[0]);
+  close(pipeFds[1]);
+}
+
+TEST(TerminalSizeTest, HoldsScreenNeedsEightyColumnsAndTwentyFiveRows) {
+  struct Case {
+    TerminalSize size;
+    bool holds;
+  };
+  const Case cases[] = {
+      {{80, 25}, true}, {{200, 60}, true}, {{79, 25}, false}, {{80, 24}, false}, {{0, 0}, false}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(HoldsScreen(c.size), c.holds) << c.size.columns << "x" << c.size.rows;
+  }
+}
+
+}  // namespace
+}  // namespace zorbel

@@ -1,0 +1,210 @@
+#include "host/KeyboardReader.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
+#include <mutex>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "host/HostSignals.h"
+#include "keyboard/KeyDecoder.h"
+#include "keyboard/TextKeyDecoder.h"
+
+namespace zorbel {
+namespace {
+
+// Ends the keyboard's input if the test has not finished in time, so that a key that never
+// arrives fails the test (ReadKey throws InputEnded) instead of hanging it.
+class HangGuard {
+ public:
+  explicit HangGuard(Keyboard& keyboard)
+      : thread_([this, &keyboard] {
+          std::unique_lock lock(mutex_);
+          if (!done_.wait_for(lock, std::chrono::seconds(20), [this] { return finished_; })) {
+            keyboard.EndInput();
+          }
+        }) {}
+  ~HangGuard() {
+    {
+      std::lock_guard lock(mutex_);
+      finished_ = true;
+    }
+    done_.notify_all();
+    thread_.join();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable done_;
+  bool finished_ = false;
+  std::thread thread_;
+};
+
+class KeyboardReaderTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    int fds[2];
+    ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
+    readFd_ = fds[0];
+    writeFd_ = fds[1];
+  }
+  void TearDown() override {
+    close(readFd_);
+    CloseWriteEnd();
+  }
+
+  void Type(std::string_view bytes) {
+    ASSERT_EQ(write(writeFd_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+  void CloseWriteEnd() {
+    if (writeFd_ >= 0) close(writeFd_);
+    writeFd_ = -1;
+  }
+
+  Keyboard keyboard_;
+  HangGuard guard_{keyboard_};
+  int readFd_ = -1;
+  int writeFd_ = -1;
+};
+
+TEST_F(KeyboardReaderTest, BytesArriveAsKeyPressesInOrder) {
+  KeyboardReader reader(keyboard_, readFd_, std::make_unique<KeyDecoder>());
+  Type("ab\x1b[A");
+  Type("\x1b[1;");  // the rest of this sequence comes with the next write
+  Type("5Cc\x13");
+  const std::vector<KeyPress> expected = {{'a', 30, 0},
+                                          {'b', 48, 0},
+                                          {0, 72, shift::kExtended},
+                                          {0, 116, shift::kExtended | shift::kCtrl},
+                                          {'c', 46, 0},
+                                          {19, 31, shift::kCtrl}};
+  for (const auto& key : expected)
+    EXPECT_EQ(keyboard_.ReadKey(), key);
+  EXPECT_FALSE(keyboard_.KeyWaiting());
+}
+
+TEST_F(KeyboardReaderTest, LoneEscArrivesOnceTheTimeoutPassed) {
+  KeyboardReader reader(keyboard_, readFd_, std::make_unique<KeyDecoder>());
+  Type("\x1b");
+  EXPECT_EQ(keyboard_.ReadKey(), (KeyPress{27, scan::kEsc, 0}));
+  Type("x");
+  EXPECT_EQ(keyboard_.ReadKey(), (KeyPress{'x', 45, 0}));
+}
+
+TEST_F(KeyboardReaderTest, ClosingTheInputEndsItOnceTheQueueIsDrained) {
+  KeyboardReader reader(keyboard_, readFd_, std::make_unique<KeyDecoder>());
+  Type("z\x1b");
+  CloseWriteEnd();
+  EXPECT_EQ(keyboard_.ReadKey(), (KeyPress{'z', 44, 0}));
+  // The ESC left pending at the end is the last key.
+  EXPECT_EQ(keyboard_.ReadKey(), (KeyPress{27, scan::kEsc, 0}));
+  EXPECT_THROW(keyboard_.ReadKey(), InputEnded);
+  EXPECT_TRUE(keyboard_.InputHasEnded());
+}
+
+TEST_F(KeyboardReaderTest, TextInputMakesEveryLineEndOneEnter) {
+  KeyboardReader reader(keyboard_, readFd_, std::make_unique<TextKeyDecoder>());
+  Type("h\xc3\xa9\r\n\x1b");
+  CloseWriteEnd();
+  const std::vector<KeyPress> expected = {
+      {'h', 35, 0}, {130, 0, 0}, {13, scan::kEnter, 0}, {27, scan::kEsc, 0}};
+  for (const auto& key : expected)
+    EXPECT_EQ(keyboard_.ReadKey(), key);
+  EXPECT_THROW(keyboard_.ReadKey(), InputEnded);
+}
+
+TEST_F(KeyboardReaderTest, ArrivalFilterSwallowsKeysOnTheReadersThread) {
+  std::mutex seenMutex;
+  std::vector<KeyPress> swallowed;
+  std::thread::id filterThread;
+  keyboard_.SetArrivalFilter([&](const KeyPress& key) {
+    if (key != KeyPress{19, 31, shift::kCtrl}) return false;
+    std::lock_guard lock(seenMutex);
+    swallowed.push_back(key);
+    filterThread = std::this_thread::get_id();
+    return true;
+  });
+  KeyboardReader reader(keyboard_, readFd_, std::make_unique<KeyDecoder>());
+  Type("\023a\023");
+  Type("b");
+  EXPECT_EQ(keyboard_.ReadKey(), (KeyPress{'a', 30, 0}));
+  EXPECT_EQ(keyboard_.ReadKey(), (KeyPress{'b', 48, 0}));
+  reader.Stop();
+  EXPECT_FALSE(keyboard_.KeyWaiting());
+  std::lock_guard lock(seenMutex);
+  EXPECT_EQ(swallowed.size(), 2u);
+  EXPECT_NE(filterThread, std::this_thread::get_id());
+}
+
+TEST_F(KeyboardReaderTest, StopJoinsWhileTheReaderWaits) {
+  KeyboardReader reader(keyboard_, readFd_, std::make_unique<KeyDecoder>());
+  reader.Stop();
+  reader.Stop();
+  // Nothing reads the input any more.
+  Type("a");
+  CloseWriteEnd();
+  EXPECT_FALSE(keyboard_.KeyWaiting());
+  EXPECT_FALSE(keyboard_.InputHasEnded());
+}
+
+class KeyboardReaderSignalTest : public KeyboardReaderTest {
+ protected:
+  // Caught before anything raises them, so that the test process lives on.
+  HostSignals signals_;
+};
+
+TEST_F(KeyboardReaderSignalTest, SigintIsTheCtrlBreakKeyPress) {
+  KeyboardReader reader(keyboard_, readFd_, std::make_unique<KeyDecoder>(), signals_.ReadFd());
+  Type("a");
+  EXPECT_EQ(keyboard_.ReadKey(), (KeyPress{'a', 30, 0}));
+  ASSERT_EQ(raise(SIGINT), 0);
+  EXPECT_EQ(keyboard_.ReadKey(), kCtrlBreak);
+  EXPECT_FALSE(keyboard_.KeyWaiting());
+}
+
+TEST_F(KeyboardReaderSignalTest, SigtermAndSighupRequestTermination) {
+  for (int signal : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    Keyboard keyboard;
+    HangGuard guard(keyboard);
+    KeyboardReader reader(keyboard, readFd_, std::make_unique<KeyDecoder>(), signals_.ReadFd());
+    ASSERT_EQ(raise(signal), 0);
+    try {
+      keyboard.ReadKey();
+      ADD_FAILURE() << "ReadKey returned a key";
+    } catch (const TerminationRequested& request) {
+      EXPECT_EQ(request.signal, signal);
+    } catch (const InputEnded&) {
+      ADD_FAILURE() << "the termination request never arrived";
+    }
+  }
+}
+
+TEST_F(KeyboardReaderSignalTest, ResizeContinueAndStopReachTheHostChangeHandler) {
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::vector<int> seen;
+  KeyboardReader reader(keyboard_, readFd_, std::make_unique<KeyDecoder>(), signals_.ReadFd(),
+                        [&](int signal) {
+                          std::lock_guard lock(mutex);
+                          seen.push_back(signal);
+                          changed.notify_all();
+                        });
+  ASSERT_EQ(raise(SIGWINCH), 0);
+  ASSERT_EQ(raise(SIGCONT), 0);
+  ASSERT_EQ(raise(SIGTSTP), 0);
+  std::unique_lock lock(mutex);
+  EXPECT_TRUE(changed.wait_for(lock, std::chrono::seconds(20), [&] { return seen.size() == 3; }));
+  EXPECT_EQ(seen, (std::vector<int>{SIGWINCH, SIGCONT, SIGTSTP}));
+  EXPECT_FALSE(keyboard_.KeyWaiting());
+}
+
+}  // namespace
+}  // namespace zorbel
