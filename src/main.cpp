@@ -7,23 +7,23 @@
 #include <string>
 #include <string_view>
 
-#include "host/HostSignals.h"
-#include "keyboard/KeyDecoder.h"
-#include "keyboard/Keyboard.h"
-#include "host/KeyboardReader.h"
-#include "screen/MemoryTerminal.h"
-#include "input/PromptedInput.h"
-#include "host/RawMode.h"
-#include "host/TerminalSizeQuery.h"
-#include "keyboard/TextKeyDecoder.h"
-#include "screen/TextScreen.h"
-#include "host/TtyTerminal.h"
 #include "conversion/MainRoutine.h"
 #include "conversion/ProgramText.h"
+#include "host/HostSignals.h"
+#include "host/KeyboardReader.h"
+#include "host/RawMode.h"
+#include "host/TerminalSizeQuery.h"
+#include "host/TtyTerminal.h"
+#include "input/PromptedInput.h"
+#include "keyboard/KeyDecoder.h"
+#include "keyboard/Keyboard.h"
+#include "keyboard/TextKeyDecoder.h"
 #include "runtime/ChannelTable.h"
 #include "runtime/ProgramExit.h"
 #include "runtime/ProgramRunner.h"
 #include "runtime/TrapTable.h"
+#include "screen/MemoryTerminal.h"
+#include "screen/TextScreen.h"
 
 namespace {
 

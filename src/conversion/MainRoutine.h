@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "input/PromptedInput.h"
-#include "screen/TextScreen.h"
 #include "conversion/TableCopy.h"
+#include "input/PromptedInput.h"
 #include "runtime/ChannelTable.h"
 #include "runtime/TrapTable.h"
+#include "screen/TextScreen.h"
 
 namespace zorbel {
 

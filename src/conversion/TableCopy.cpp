@@ -3,10 +3,10 @@
 #include <cmath>
 #include <cstdint>
 
-#include "screen/PicturePrinter.h"
 #include "conversion/BoxText.h"
 #include "conversion/WriteLineAt.h"
 #include "error/RunError.h"
+#include "screen/PicturePrinter.h"
 
 namespace zorbel {
 namespace {

@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "screen/Single.h"
-#include "screen/TextScreen.h"
 #include "runtime/ChannelTable.h"
 #include "runtime/TrapTable.h"
+#include "screen/Single.h"
+#include "screen/TextScreen.h"
 
 namespace zorbel {
 

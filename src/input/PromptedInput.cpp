@@ -5,9 +5,9 @@
 #include <stdexcept>
 #include <utility>
 
+#include "error/RunError.h"
 #include "input/LineEditor.h"
 #include "input/LineScan.h"
-#include "error/RunError.h"
 
 namespace zorbel {
 namespace {

@@ -12,10 +12,10 @@
 #include <stdexcept>
 #include <utility>
 
+#include "error/RunError.h"
 #include "host/HostErrors.h"
 #include "host/HostFiles.h"
 #include "runtime/HostPath.h"
-#include "error/RunError.h"
 
 namespace zorbel {
 namespace {

@@ -11,11 +11,11 @@
 #include <string_view>
 #include <vector>
 
+#include "error/RunError.h"
 #include "keyboard/KeyPress.h"
 #include "keyboard/Keyboard.h"
-#include "screen/TextScreen.h"
 #include "runtime/ChannelTable.h"
-#include "error/RunError.h"
+#include "screen/TextScreen.h"
 
 namespace zorbel {
 

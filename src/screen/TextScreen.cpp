@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "keyboard/ExtendedKeys.h"
 #include "error/RunError.h"
+#include "keyboard/ExtendedKeys.h"
 
 namespace zorbel {
 

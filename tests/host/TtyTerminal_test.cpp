@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "codepage/Cp437.h"
-#include "keyboard/Keyboard.h"
 #include "host/TerminalSizeQuery.h"
+#include "keyboard/Keyboard.h"
 #include "screen/TextScreen.h"
 #include "support/VtModel.h"
 

@@ -9,8 +9,8 @@
 #include <functional>
 #include <string>
 
-#include "runtime/ChannelTable.h"
 #include "error/RunError.h"
+#include "runtime/ChannelTable.h"
 #include "runtime/support/ChannelFixture.h"
 #include "runtime/support/FaultyHostFiles.h"
 

@@ -15,10 +15,10 @@
 #include <thread>
 #include <vector>
 
+#include "error/RunError.h"
 #include "keyboard/KeyboardEvents.h"
 #include "runtime/ProgramExit.h"
 #include "runtime/ProgramRunner.h"
-#include "error/RunError.h"
 #include "runtime/TrapTable.h"
 #include "runtime/support/ChannelFixture.h"
 #include "runtime/support/TrapFixture.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "runtime/ProgramExit.h"
 #include "error/RunError.h"
+#include "runtime/ProgramExit.h"
 #include "runtime/support/ChannelFixture.h"
 #include "runtime/support/TrapFixture.h"
 

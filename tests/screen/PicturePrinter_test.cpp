@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "error/RunError.h"
 #include "keyboard/Keyboard.h"
 #include "screen/MemoryTerminal.h"
-#include "error/RunError.h"
 #include "support/RunErrorOf.h"
 
 namespace zorbel {

@@ -6,13 +6,13 @@
 #include <string>
 #include <string_view>
 
-#include "keyboard/Keyboard.h"
-#include "screen/MemoryTerminal.h"
-#include "input/PromptedInput.h"
-#include "screen/TextScreen.h"
 #include "conversion/MainRoutine.h"
+#include "input/PromptedInput.h"
+#include "keyboard/Keyboard.h"
 #include "runtime/ChannelTable.h"
 #include "runtime/TrapTable.h"
+#include "screen/MemoryTerminal.h"
+#include "screen/TextScreen.h"
 #include "support/TemporaryFolder.h"
 
 namespace zorbel {

@@ -19,10 +19,10 @@
 #include <thread>
 #include <vector>
 
+#include "error/RunError.h"
+#include "host/TtyTerminal.h"
 #include "keyboard/Keyboard.h"
 #include "screen/TextScreen.h"
-#include "host/TtyTerminal.h"
-#include "error/RunError.h"
 
 namespace zorbel {
 namespace {

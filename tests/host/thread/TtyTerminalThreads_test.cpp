@@ -8,9 +8,9 @@
 #include <thread>
 
 #include "codepage/Cp437.h"
+#include "host/TtyTerminal.h"
 #include "keyboard/Keyboard.h"
 #include "screen/TextScreen.h"
-#include "host/TtyTerminal.h"
 #include "support/VtModel.h"
 
 namespace zorbel {

@@ -7,12 +7,12 @@
 
 #include "keyboard/KeyPress.h"
 #include "keyboard/Keyboard.h"
-#include "screen/MemoryTerminal.h"
-#include "screen/TextScreen.h"
 #include "runtime/ChannelTable.h"
 #include "runtime/ProgramExit.h"
 #include "runtime/TrapTable.h"
 #include "runtime/support/ChannelFixture.h"
+#include "screen/MemoryTerminal.h"
+#include "screen/TextScreen.h"
 
 namespace zorbel {
 
