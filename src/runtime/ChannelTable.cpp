@@ -1,8 +1,5 @@
 #include "runtime/ChannelTable.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -13,9 +10,9 @@
 #include <utility>
 
 #include "error/RunError.h"
-#include "host/HostErrors.h"
-#include "host/HostFiles.h"
-#include "runtime/HostPath.h"
+#include "runtime/ChannelErrors.h"
+#include "runtime/FileSystem.h"
+#include "runtime/PathForm.h"
 
 namespace zorbel {
 namespace {
@@ -24,7 +21,6 @@ constexpr int kBufferSize = 512;
 constexpr int kLowestChannel = 1;
 constexpr int kHighestChannel = 255;
 constexpr unsigned char kEndMarker = 0x1A;  // Ctrl-Z
-constexpr mode_t kOrdinaryAttributes = 0666;
 constexpr std::string_view kLineEnd = "\r\n";
 
 [[noreturn]] void Raise(int number, std::source_location where = std::source_location::current()) {
@@ -42,8 +38,7 @@ struct ChannelRecord {
   bool cutPending = false;
   bool isDevice = false;
   std::string path;
-  dev_t device = 0;  // file identity, for the same-file test
-  ino_t inode = 0;
+  FileIdentity identity;  // for the same-file test
 
   // A device gives one byte per read, so nothing is taken from it before it is wanted.
   int InputCapacity() const { return isDevice ? 1 : kBufferSize; }
@@ -55,7 +50,7 @@ struct ChannelRecord {
 // A handle that is closed again unless the open gets as far as binding it to a channel.
 class PendingHandle {
  public:
-  PendingHandle(HostFiles& host, int handle) : host_(host), handle_(handle) {}
+  PendingHandle(FileSystem& host, int handle) : host_(host), handle_(handle) {}
   ~PendingHandle() {
     if (handle_ >= 0) host_.Close(handle_);
   }
@@ -66,16 +61,16 @@ class PendingHandle {
   int Release() { return std::exchange(handle_, -1); }
 
  private:
-  HostFiles& host_;
+  FileSystem& host_;
   int handle_;
 };
 
 }  // namespace
 
 struct ChannelTable::Impl {
-  explicit Impl(HostFiles& files) : host(files) {}
+  explicit Impl(FileSystem& files) : host(files) {}
 
-  HostFiles& host;
+  FileSystem& host;
   std::array<std::unique_ptr<ChannelRecord>, kHighestChannel + 1> channels;
 
   ChannelRecord* Find(int number) {
@@ -92,8 +87,8 @@ struct ChannelTable::Impl {
   }
 
   bool DirectoryMissing(const std::string& path) {
-    struct stat status {};
-    return host.Status(DirectoryOf(path), status) != 0 || !S_ISDIR(status.st_mode);
+    const FileSystem::Looked directory = host.FactsOfPath(DirectoryOf(path));
+    return directory.error != 0 || directory.facts.kind != FileKind::kDirectory;
   }
 
   [[noreturn]] void RaiseOpenFailure(int hostError, HostStep step, const std::string& path) {
@@ -101,9 +96,9 @@ struct ChannelTable::Impl {
     Raise(RunErrorForHostError(hostError, step));
   }
 
-  bool HoldsIdentity(const struct stat& status) {
+  bool HoldsIdentity(const FileIdentity& identity) {
     return std::any_of(channels.begin(), channels.end(), [&](const auto& channel) {
-      return channel && channel->device == status.st_dev && channel->inode == status.st_ino;
+      return channel && channel->identity == identity;
     });
   }
 
@@ -113,29 +108,28 @@ struct ChannelTable::Impl {
       return channel && channel->path == path;
     });
     if (sameName) return true;
-    struct stat status {};
-    return host.Status(path, status) == 0 && HoldsIdentity(status);
+    const FileSystem::Looked file = host.FactsOfPath(path);
+    return file.error == 0 && HoldsIdentity(file.facts.identity);
   }
 
   int OpenForInput(const std::string& path) {
-    const int handle = host.Open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY, 0);
-    if (handle < 0) RaiseOpenFailure(errno, HostStep::kOpenInput, path);
-    return handle;
+    const FileSystem::Opened opened = host.OpenForReading(path);
+    if (opened.error != 0) RaiseOpenFailure(opened.error, HostStep::kOpenInput, path);
+    return opened.handle;
   }
 
   // Opened without cutting: an existing file keeps its content until the first buffer write.
   int OpenForOutput(const std::string& path) {
-    constexpr int kFlags = O_WRONLY | O_CLOEXEC | O_NOCTTY;
-    int handle = host.Open(path, kFlags, 0);
-    if (handle < 0 && errno == ENOENT) {
+    FileSystem::Opened opened = host.OpenForWriting(path);
+    if (opened.error == ENOENT) {
       if (DirectoryMissing(path)) Raise(error::kPathNotFound);
-      const int created = host.Open(path, kFlags | O_CREAT, kOrdinaryAttributes);
-      if (created < 0) RaiseOpenFailure(errno, HostStep::kCreate, path);
-      host.Close(created);
-      handle = host.Open(path, kFlags, 0);
+      if (const int error = host.Create(path); error != 0) {
+        RaiseOpenFailure(error, HostStep::kCreate, path);
+      }
+      opened = host.OpenForWriting(path);
     }
-    if (handle < 0) RaiseOpenFailure(errno, HostStep::kOpenOutput, path);
-    return handle;
+    if (opened.error != 0) RaiseOpenFailure(opened.error, HostStep::kOpenOutput, path);
+    return opened.handle;
   }
 
   void Open(std::string_view name, int number, int mode) {
@@ -157,12 +151,12 @@ struct ChannelTable::Impl {
 
     PendingHandle handle(host, mode == kInput ? OpenForInput(path) : OpenForOutput(path));
     const HostStep openStep = mode == kInput ? HostStep::kOpenInput : HostStep::kOpenOutput;
-    struct stat status {};
-    if (host.HandleStatus(handle.get(), status) != 0) RaiseOpenFailure(errno, openStep, path);
-    if (S_ISDIR(status.st_mode)) Raise(error::kPathFileAccessError);
+    const FileSystem::Looked file = host.FactsOfHandle(handle.get());
+    if (file.error != 0) RaiseOpenFailure(file.error, openStep, path);
+    if (file.facts.kind == FileKind::kDirectory) Raise(error::kPathFileAccessError);
     // Checked again on the open handle: the file may have been swapped since the name was
     // looked up, and nothing has been cut yet.
-    if (mode == kOutput && HoldsIdentity(status)) Raise(error::kFileAlreadyOpen);
+    if (mode == kOutput && HoldsIdentity(file.facts.identity)) Raise(error::kFileAlreadyOpen);
 
     std::unique_ptr<ChannelRecord> record;
     try {
@@ -172,11 +166,10 @@ struct ChannelTable::Impl {
     }
     record->number = number;
     record->mode = mode;
-    record->isDevice = S_ISCHR(status.st_mode) || S_ISFIFO(status.st_mode);
+    record->isDevice = file.facts.kind == FileKind::kDevice;
     record->cutPending = mode == kOutput && !record->isDevice;
     record->path = std::move(path);
-    record->device = status.st_dev;
-    record->inode = status.st_ino;
+    record->identity = file.facts.identity;
     record->handle = handle.Release();
     channels[static_cast<size_t>(number)] = std::move(record);
   }
@@ -185,14 +178,14 @@ struct ChannelTable::Impl {
   bool FillIfEmpty(ChannelRecord& channel) {
     if (!channel.moreData) return false;
     if (channel.position < channel.fill) return true;
-    const ssize_t count = host.Read(channel.handle, channel.buffer.data(),
-                                    static_cast<size_t>(channel.InputCapacity()));
-    if (count < 0) Raise(RunErrorForHostError(errno, channel.TransferStep()));
-    if (count == 0) {
+    const FileSystem::Moved read = host.Read(channel.handle, channel.buffer.data(),
+                                             static_cast<size_t>(channel.InputCapacity()));
+    if (read.error != 0) Raise(RunErrorForHostError(read.error, channel.TransferStep()));
+    if (read.count == 0) {
       channel.moreData = false;
       return false;
     }
-    channel.fill = static_cast<int>(count);
+    channel.fill = static_cast<int>(read.count);
     channel.position = 0;
     return true;
   }
@@ -241,18 +234,18 @@ struct ChannelTable::Impl {
   void WriteBuffer(ChannelRecord& channel) {
     if (channel.cutPending) {
       channel.cutPending = false;
-      if (host.CutToZero(channel.handle) != 0) {
-        Raise(RunErrorForHostError(errno, channel.TransferStep()));
+      if (const int error = host.CutToZero(channel.handle); error != 0) {
+        Raise(RunErrorForHostError(error, channel.TransferStep()));
       }
     }
     if (channel.position == 0) return;
     const auto count = static_cast<size_t>(channel.position);
     channel.position = 0;
-    const ssize_t accepted = host.Write(channel.handle, channel.buffer.data(), count);
-    if (accepted < 0 && !IsMediumFull(errno)) {
-      Raise(RunErrorForHostError(errno, channel.TransferStep()));
+    const FileSystem::Moved written = host.Write(channel.handle, channel.buffer.data(), count);
+    if (written.error != 0 && !IsMediumFull(written.error)) {
+      Raise(RunErrorForHostError(written.error, channel.TransferStep()));
     }
-    if (accepted < static_cast<ssize_t>(count)) {
+    if (written.count < count) {
       Release(channel.number);  // the bytes accepted stay in the file
       Raise(error::kDiskFull);
     }
@@ -291,8 +284,8 @@ struct ChannelTable::Impl {
       }
       const int handle = channel->handle;
       channels[static_cast<size_t>(number)].reset();
-      if (host.Close(handle) != 0) {
-        Raise(IsMediumFull(errno) ? error::kDiskFull : RunErrorForHostError(errno, step));
+      if (const int error = host.Close(handle); error != 0) {
+        Raise(IsMediumFull(error) ? error::kDiskFull : RunErrorForHostError(error, step));
       }
     }
   }
@@ -310,9 +303,7 @@ struct ChannelTable::Impl {
   }
 };
 
-ChannelTable::ChannelTable() : ChannelTable(RealHostFiles()) {}
-
-ChannelTable::ChannelTable(HostFiles& host) : impl_(std::make_unique<Impl>(host)) {}
+ChannelTable::ChannelTable(FileSystem& files) : impl_(std::make_unique<Impl>(files)) {}
 
 ChannelTable::~ChannelTable() {
   impl_->CloseQuietly();

@@ -7,7 +7,7 @@
 
 namespace zorbel {
 
-class HostFiles;
+class FileSystem;
 
 // Numbered sequential file channels (1-255), each with a 512-byte buffer. Every failure is
 // thrown as a RunError.
@@ -15,9 +15,8 @@ class ChannelTable {
  public:
   enum Mode : int { kInput = 1, kOutput = 2 };
 
-  ChannelTable();
-  // The same over another host, for tests that make host calls fail.
-  explicit ChannelTable(HostFiles& host);
+  // The files come from the host through files, which must outlive the table.
+  explicit ChannelTable(FileSystem& files);
   ~ChannelTable();  // closes what is still open, reporting nothing
   ChannelTable(const ChannelTable&) = delete;
   ChannelTable& operator=(const ChannelTable&) = delete;
