@@ -210,20 +210,16 @@ TEST_F(ChannelReadTest, ReadingOperationsCheckTheChannelFirst) {
   EXPECT_EQ(table.ReadChannelBytes(4, 1), "data");
 }
 
-TEST_F(ChannelReadTest, HostReadFailuresOfADiskFile) {
-  const struct {
-    int hostError;
-    int error;
-  } cases[] = {{EIO, 57}, {EACCES, 75}, {EINVAL, 75}, {EAGAIN, 70}, {ENXIO, 68}};
-  for (const auto& c : cases) {
-    ChannelTable& table = OpenInput("data");
-    host_.readError = c.hostError;
-    EXPECT_EQ(ReadError(1), c.error) << c.hostError;
-    EXPECT_EQ(RunErrorOf([&] { table.ChannelAtEnd(1); }), c.error) << c.hostError;
-    // The channel stays open and its data intact.
-    host_.readError = 0;
-    EXPECT_EQ(table.ReadChannelBytes(4, 1), "data") << c.hostError;
-  }
+// The mapping is ChannelErrorsTest's; a read of a disk file hands the host's error over as a disk
+// transfer's (EACCES: 75, where a device gives 57).
+TEST_F(ChannelReadTest, AHostReadFailureIsADiskTransfersAndLeavesTheChannelOpen) {
+  ChannelTable& table = OpenInput("data");
+  host_.readError = EACCES;
+  EXPECT_EQ(ReadError(1), 75);
+  EXPECT_EQ(RunErrorOf([&] { table.ChannelAtEnd(1); }), 75);
+  // The channel stays open and its data intact.
+  host_.readError = 0;
+  EXPECT_EQ(table.ReadChannelBytes(4, 1), "data");
 }
 
 }  // namespace

@@ -215,24 +215,20 @@ TEST_F(ChannelWriteTest, APartialWriteKeepsTheAcceptedBytes) {
   EXPECT_EQ(RunErrorOf([&] { table.OpenChannel("out.txt", 2, kOut); }), 0);
 }
 
-TEST_F(ChannelWriteTest, OtherWriteFailuresLeaveTheChannelOpen) {
-  const struct {
-    int hostError;
-    int error;
-  } cases[] = {{EIO, 57}, {EACCES, 75}, {EINVAL, 75}, {EAGAIN, 70}, {ENXIO, 68}};
-  for (const auto& c : cases) {
-    FaultyHostFiles host;
-    ChannelTable table(host);
-    table.OpenChannel("out.txt", 2, kOut);
-    table.WriteChannelLine(2, std::string(510, 'a'));
-    host.writeError = c.hostError;
-    EXPECT_EQ(RunErrorOf([&] { table.WriteChannelLine(2, "b"); }), c.error) << c.hostError;
-    host.writeError = 0;
-    table.WriteChannelLine(2, "c");
-    table.CloseAllChannels();
-    // The refused block is dropped, and so is the rest of the line that met the failure.
-    EXPECT_EQ(ReadWholeFile(Out()), "c\r\n") << c.hostError;
-  }
+// The mapping is ChannelErrorsTest's; a write to a disk file hands the host's error over as a
+// disk transfer's (EACCES: 75, where a device gives 57).
+TEST_F(ChannelWriteTest, AnotherWriteFailureIsADiskTransfersAndLeavesTheChannelOpen) {
+  FaultyHostFiles host;
+  ChannelTable table(host);
+  table.OpenChannel("out.txt", 2, kOut);
+  table.WriteChannelLine(2, std::string(510, 'a'));
+  host.writeError = EACCES;
+  EXPECT_EQ(RunErrorOf([&] { table.WriteChannelLine(2, "b"); }), 75);
+  host.writeError = 0;
+  table.WriteChannelLine(2, "c");
+  table.CloseAllChannels();
+  // The refused block is dropped, and so is the rest of the line that met the failure.
+  EXPECT_EQ(ReadWholeFile(Out()), "c\r\n");
 }
 
 TEST_F(ChannelWriteTest, AFailedCutIsReportedOnceAndLeavesTheChannelOpen) {
