@@ -1,9 +1,9 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <deque>
-#include <mutex>
 #include <string_view>
 
 #include "keyboard/KeyPress.h"
@@ -14,7 +14,9 @@ namespace zorbel {
 
 // The key traps 15-25: their definitions and handlers, the keyboard side that takes a matching
 // key out of the keyboard stream, and the queue of traps waiting for a polling point. The
-// keyboard side runs on the keyboard reader's thread; everything else on the program's.
+// keyboard side runs on the keyboard reader's thread; everything else on the program's. The
+// two share only atomics, so the calls that CountedByteRead repeats on every byte, and a
+// polling point with no press, take no lock.
 class KeyTraps {
  public:
   static constexpr int kFirstKeyTrap = 15;
@@ -48,20 +50,27 @@ class KeyTraps {
     bool defined = false;
     TrapHandler handler;
     State state = State::kOff;
-    bool pressed = false;  // set by the keyboard side, turned into pending by ServiceKeyboard
     bool pending = false;  // waits to be served at a polling point
   };
 
+  static constexpr size_t kSlots = kLastKeyTrap - kFirstKeyTrap + 1;
+
   bool TakeTrappedKey(const KeyPress& key);  // the arrival filter; keyboard reader thread
-  Slot& SlotOf(int keyNumber);               // RunError 5 outside 15-25; caller holds the lock
-  void QueueToServe(int keyNumber);          // caller holds the lock
+  static size_t IndexOf(int keyNumber);      // RunError 5 outside 15-25
+  void PublishKey(size_t index);             // after a change of definition or state
+  void QueueToServe(int keyNumber);
 
   Keyboard& keyboard_;
 
-  // The keyboard side reads and writes the slots from the reader thread.
-  std::mutex slotMutex_;
-  std::array<Slot, kLastKeyTrap - kFirstKeyTrap + 1> slots_;
+  // The program's thread alone reads and writes the slots and the queue.
+  std::array<Slot, kSlots> slots_;
   std::deque<int> slotsToServe_;
+
+  // What the keyboard side compares a key with, per slot: zero, or a set bit with the shift
+  // flags and scan code of a defined slot that is on or held.
+  std::array<std::atomic<uint32_t>, kSlots> trappedKeys_{};
+  // One bit per slot, set by the keyboard side and taken by ServiceKeyboard.
+  std::atomic<uint16_t> pressed_{0};
 };
 
 }  // namespace zorbel

@@ -189,6 +189,38 @@ TEST_F(KeyTrapTest, RepeatingTheArmingCallsChangesNothing) {
   EXPECT_EQ(QueuedKeys().size(), 1u);
 }
 
+TEST_F(KeyTrapTest, ADefinitionChangedToAnotherKeyTrapsOnlyTheNewKey) {
+  const KeyPress ctrlA{1, 30, shift::kCtrl};
+  ArmCtrlS(countServed_);
+  traps().DefineKeyTrap(kCtrlSTrap, "\x04\x1e");
+  keyboard_.Deliver(kCtrlS);
+  keyboard_.Deliver(ctrlA);
+  traps().PollTraps();
+  EXPECT_EQ(served_, 1);
+  EXPECT_EQ(QueuedKeys(), std::vector<KeyPress>{kCtrlS});
+
+  ArmCtrlS(countServed_);  // and back again
+  keyboard_.Deliver(ctrlA);
+  keyboard_.Deliver(kCtrlS);
+  traps().PollTraps();
+  EXPECT_EQ(served_, 2);
+  EXPECT_EQ(QueuedKeys(), std::vector<KeyPress>{ctrlA});
+}
+
+TEST_F(KeyTrapTest, SettingAnotherHandlerRunsTheNewOne) {
+  std::vector<char> ran;
+  const TrapHandler first = [&ran] { ran.push_back('1'); };
+  const TrapHandler second = [&ran] { ran.push_back('2'); };
+  ArmCtrlS(first);
+  traps().SetKeyTrapHandler(kCtrlSTrap, second);
+  keyboard_.Deliver(kCtrlS);
+  traps().PollTraps();
+  ArmCtrlS(first);
+  keyboard_.Deliver(kCtrlS);
+  traps().PollTraps();
+  EXPECT_EQ(ran, (std::vector<char>{'2', '1'}));
+}
+
 TEST_F(KeyTrapTest, AnInvalidKeyNumberOrCodeIsAnIllegalFunctionCall) {
   const struct {
     int keyNumber;

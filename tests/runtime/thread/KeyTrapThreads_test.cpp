@@ -18,7 +18,8 @@ class KeyTrapThreadsTest : public TrapFixture {};
 TEST_F(KeyTrapThreadsTest, TrappedKeysFromAnotherThreadNeverReachTheQueue) {
   constexpr int kOrdinaryKeys = 500;
   int served = 0;
-  ArmCtrlS([&] { ++served; });
+  const TrapHandler countServed = [&served] { ++served; };
+  ArmCtrlS(countServed);
 
   std::thread typist([this] {
     for (int i = 0; i < kOrdinaryKeys; ++i) {
@@ -31,6 +32,7 @@ TEST_F(KeyTrapThreadsTest, TrappedKeysFromAnotherThreadNeverReachTheQueue) {
   std::vector<uint8_t> characters;
   try {
     for (;;) {
+      ArmCtrlS(countServed);  // again and again, as CountedByteRead does on every byte
       traps().PollTraps();
       characters.push_back(keyboard_.ReadKey().character);
     }
