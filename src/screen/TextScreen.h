@@ -74,7 +74,7 @@ class TextScreen {
   ScreenImage image_;
   int cursorRow_ = 1;
   int cursorColumn_ = 1;
-  int scrolledRows_ = 0;
+  ScreenDamage damage_;  // what changed since the last update; at first all, unknown
   int batchDepth_ = 0;
 };
 
