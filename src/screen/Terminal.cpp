@@ -17,14 +17,6 @@ ScreenDamage ScreenDamage::Whole() {
   return damage;
 }
 
-void ScreenDamage::Mark(int row, int column) {
-  Span& span = rows_[row];
-  span.first = std::min(span.first, column);
-  span.end = std::max(span.end, column + 1);
-  firstRow_ = std::min(firstRow_, row);
-  endRow_ = std::max(endRow_, row + 1);
-}
-
 void ScreenDamage::MarkRow(int row) {
   rows_[row] = {0, kScreenColumns};
   firstRow_ = std::min(firstRow_, row);

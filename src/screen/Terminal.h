@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -46,7 +47,15 @@ class ScreenDamage {
 
   static ScreenDamage Whole();  // every cell, as for a screen whose earlier state is unknown
 
-  void Mark(int row, int column);  // 0-based
+  // Columns first to end - 1 of a row, 0-based; on every text written, so inline.
+  void Mark(int row, int first, int end) {
+    Span& span = rows_[row];
+    span.first = std::min(span.first, first);
+    span.end = std::max(span.end, end);
+    firstRow_ = std::min(firstRow_, row);
+    endRow_ = std::max(endRow_, row + 1);
+  }
+  void Mark(int row, int column) { Mark(row, column, column + 1); }
   void MarkRow(int row);
   void MarkWhole();
   void Scroll();  // one scroll of rows 1-24

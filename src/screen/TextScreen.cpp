@@ -44,6 +44,22 @@ void TextScreen::PutScreenChar(uint8_t code) {
   Present();
 }
 
+void TextScreen::PutScreenChars(std::string_view codes) {
+  // A run at a time up to the line's end: the counter's digits are one copy and one mark.
+  while (!codes.empty()) {
+    if (cursorColumn_ > kScreenColumns) EndLine();
+    const std::size_t run =
+        std::min(codes.size(), static_cast<std::size_t>(kScreenColumns + 1 - cursorColumn_));
+    auto& row = image_.cells[cursorRow_ - 1];
+    std::copy_n(codes.begin(), run, row.begin() + (cursorColumn_ - 1));
+    damage_.Mark(cursorRow_ - 1, cursorColumn_ - 1, cursorColumn_ - 1 + static_cast<int>(run));
+    cursorColumn_ += static_cast<int>(run);
+    codes.remove_prefix(run);
+  }
+  image_.cursorVisible = false;
+  Present();
+}
+
 void TextScreen::EndScreenLine() {
   EndLine();
   Present();

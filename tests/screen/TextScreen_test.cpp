@@ -235,6 +235,18 @@ TEST_F(TextScreenTest, EndScreenLineFromRow25ScrollsRows1To24Only) {
   EXPECT_EQ(screen.CursorPosition(), (CursorPlace{24, 1}));
 }
 
+// Unlike a text, characters have no fit test: they fill the line and wrap at its end.
+TEST_F(TextScreenTest, PutScreenCharsPutsEachCharacterInOneUpdate) {
+  screen.MoveCursor(5, 78);
+  const int before = terminal.presents();
+  screen.PutScreenChars("abcd\x01");
+  EXPECT_EQ(terminal.presents(), before + 1);
+  EXPECT_EQ(TerminalRow(terminal, 5).substr(77), "abc");
+  EXPECT_EQ(TerminalRow(terminal, 6).substr(0, 3), "d\x01 ");
+  EXPECT_EQ(screen.CursorPosition(), (CursorPlace{6, 3}));
+  EXPECT_FALSE(terminal.image().cursorVisible);
+}
+
 TEST_F(TextScreenTest, EndScreenLineAboveRow24MovesDownWithoutScrolling) {
   FillBackground();
   screen.MoveCursor(23, 40);
