@@ -118,11 +118,11 @@ class ChannelTable::Channel {
   const std::string& path() const { return path_; }
   const FileIdentity& identity() const { return identity_; }
 
-  // Exactly count bytes, all of them data (0x1A included: only the end test treats the marker
-  // as an end), moved a buffer's run at a time.
-  std::string Read(int count) {
-    std::string bytes;
+  // Exactly count bytes into bytes, all of them data (0x1A included: only the end test treats
+  // the marker as an end), copied a buffer's run at a time.
+  void Read(int count, std::string& bytes) {
     try {
+      // Its own size again costs nothing; a longer one is filled before it is copied over.
       bytes.resize(static_cast<size_t>(count));
     } catch (const std::bad_alloc&) {
       Raise(error::kOutOfStringSpace);
@@ -137,7 +137,6 @@ class ChannelTable::Channel {
       in.next += run;
       done += run;
     }
-    return bytes;
   }
 
   int AtEnd() {
@@ -280,9 +279,20 @@ void ChannelTable::OpenChannel(std::string_view name, int number, int mode) {
 }
 
 std::string ChannelTable::ReadChannelBytes(int count, int number) {
+  std::string bytes;
+  ReadChannelBytes(count, number, bytes);
+  return bytes;
+}
+
+void ChannelTable::ReadChannelBytes(int count, int number, std::string& bytes) {
   Channel& channel = Expect(number, kInput, error::kInputPastEndOfFile);
   if (count < 0) Raise(error::kIllegalFunctionCall);
-  return channel.Read(count);
+  try {
+    channel.Read(count, bytes);
+  } catch (const RunError&) {
+    bytes.clear();
+    throw;
+  }
 }
 
 int ChannelTable::ChannelAtEnd(int number) {

@@ -24,6 +24,9 @@ class ChannelTable {
 
   void OpenChannel(std::string_view name, int number, int mode);
   std::string ReadChannelBytes(int count, int number);
+  // The same into bytes, whose capacity is reused, so that a copy loop reads every record
+  // without allocating. After a failure bytes holds nothing of use.
+  void ReadChannelBytes(int count, int number, std::string& bytes);
   int ChannelAtEnd(int number);  // -1 when the channel's data is exhausted, 0 otherwise
   void WriteChannelLine(int number, std::string_view text);
   void CloseAllChannels();
