@@ -266,9 +266,11 @@ void ChannelTable::OpenChannel(std::string_view name, int number, int mode) {
   const FileSystem::Looked file = files_.FactsOfHandle(handle.get());
   if (file.error != 0) RaiseOpenFailure(files_, file.error, OpenStep(mode), path);
   if (file.facts.kind == FileKind::kDirectory) Raise(error::kPathFileAccessError);
-  // Checked again on the open handle: the file may have been swapped since the name was
-  // looked up, and nothing has been cut yet.
+  // Checked again on the open handle, before anything is cut: the file may have been swapped
+  // since the name was looked up. The program's own files are known only by identity: a name
+  // such as /proc/self/fd/3 or /dev/stdout leads to them.
   if (mode == kOutput && HoldsIdentity(file.facts.identity)) Raise(error::kFileAlreadyOpen);
+  if (IsHeld(file.facts.identity, mode)) Raise(error::kFileAlreadyOpen);
 
   try {
     channels_[static_cast<size_t>(number)] =
@@ -313,6 +315,10 @@ void ChannelTable::CloseAllChannels() {
   CloseChannels(true);
 }
 
+void ChannelTable::RefuseHeldFiles(HeldFiles held) {
+  held_ = std::move(held);
+}
+
 ChannelTable::Channel* ChannelTable::Find(int number) {
   if (number < kLowestChannel || number > kHighestChannel) return nullptr;
   return channels_[static_cast<size_t>(number)].get();
@@ -345,6 +351,13 @@ bool ChannelTable::HoldsIdentity(const FileIdentity& identity) const {
   return std::any_of(channels_.begin(), channels_.end(), [&](const auto& channel) {
     return channel && channel->identity() == identity;
   });
+}
+
+bool ChannelTable::IsHeld(const FileIdentity& identity, int mode) const {
+  const auto holds = [&](const std::vector<FileIdentity>& files) {
+    return std::find(files.begin(), files.end(), identity) != files.end();
+  };
+  return holds(held_.anyMode) || (mode == kOutput && holds(held_.forOutput));
 }
 
 void ChannelTable::CloseChannels(bool reporting) {
