@@ -118,11 +118,11 @@ class ChannelTable::Channel {
   const std::string& path() const { return path_; }
   const FileIdentity& identity() const { return identity_; }
 
-  // Exactly count bytes, all of them data (0x1A included: only the end test treats the marker
-  // as an end), moved a buffer's run at a time.
-  std::string Read(int count) {
-    std::string bytes;
+  // Exactly count bytes into bytes, all of them data (0x1A included: only the end test treats
+  // the marker as an end), copied a buffer's run at a time.
+  void Read(int count, std::string& bytes) {
     try {
+      // Its own size again costs nothing; a longer one is filled before it is copied over.
       bytes.resize(static_cast<size_t>(count));
     } catch (const std::bad_alloc&) {
       Raise(error::kOutOfStringSpace);
@@ -137,7 +137,6 @@ class ChannelTable::Channel {
       in.next += run;
       done += run;
     }
-    return bytes;
   }
 
   int AtEnd() {
@@ -267,9 +266,11 @@ void ChannelTable::OpenChannel(std::string_view name, int number, int mode) {
   const FileSystem::Looked file = files_.FactsOfHandle(handle.get());
   if (file.error != 0) RaiseOpenFailure(files_, file.error, OpenStep(mode), path);
   if (file.facts.kind == FileKind::kDirectory) Raise(error::kPathFileAccessError);
-  // Checked again on the open handle: the file may have been swapped since the name was
-  // looked up, and nothing has been cut yet.
+  // Checked again on the open handle, before anything is cut: the file may have been swapped
+  // since the name was looked up. The program's own files are known only by identity: a name
+  // such as /proc/self/fd/3 or /dev/stdout leads to them.
   if (mode == kOutput && HoldsIdentity(file.facts.identity)) Raise(error::kFileAlreadyOpen);
+  if (IsHeld(file.facts.identity, mode)) Raise(error::kFileAlreadyOpen);
 
   try {
     channels_[static_cast<size_t>(number)] =
@@ -280,9 +281,20 @@ void ChannelTable::OpenChannel(std::string_view name, int number, int mode) {
 }
 
 std::string ChannelTable::ReadChannelBytes(int count, int number) {
+  std::string bytes;
+  ReadChannelBytes(count, number, bytes);
+  return bytes;
+}
+
+void ChannelTable::ReadChannelBytes(int count, int number, std::string& bytes) {
   Channel& channel = Expect(number, kInput, error::kInputPastEndOfFile);
   if (count < 0) Raise(error::kIllegalFunctionCall);
-  return channel.Read(count);
+  try {
+    channel.Read(count, bytes);
+  } catch (const RunError&) {
+    bytes.clear();
+    throw;
+  }
 }
 
 int ChannelTable::ChannelAtEnd(int number) {
@@ -301,6 +313,10 @@ void ChannelTable::WriteChannelLine(int number, std::string_view text) {
 
 void ChannelTable::CloseAllChannels() {
   CloseChannels(true);
+}
+
+void ChannelTable::RefuseHeldFiles(HeldFiles held) {
+  held_ = std::move(held);
 }
 
 ChannelTable::Channel* ChannelTable::Find(int number) {
@@ -335,6 +351,13 @@ bool ChannelTable::HoldsIdentity(const FileIdentity& identity) const {
   return std::any_of(channels_.begin(), channels_.end(), [&](const auto& channel) {
     return channel && channel->identity() == identity;
   });
+}
+
+bool ChannelTable::IsHeld(const FileIdentity& identity, int mode) const {
+  const auto holds = [&](const std::vector<FileIdentity>& files) {
+    return std::find(files.begin(), files.end(), identity) != files.end();
+  };
+  return holds(held_.anyMode) || (mode == kOutput && holds(held_.forOutput));
 }
 
 void ChannelTable::CloseChannels(bool reporting) {

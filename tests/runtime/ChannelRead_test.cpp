@@ -148,6 +148,44 @@ TEST_F(ChannelReadTest, EachRefillIsOneReadOfUpTo512Bytes) {
   EXPECT_EQ(host_.reads, (std::vector<size_t>{512, 512, 512, 512}));
 }
 
+TEST_F(ChannelReadTest, ReadingIntoTheCallersBytesReusesTheirRoom) {
+  const std::string bytes = Pattern(1500);
+  ChannelTable& table = OpenInput(bytes);
+  std::string record = "left over from before";
+  table.ReadChannelBytes(100, 1, record);
+  EXPECT_EQ(record, bytes.substr(0, 100));
+  const char* const room = record.data();
+  const size_t capacity = record.capacity();
+  // Across refills, and shorter: the same room, exactly the bytes asked for.
+  for (size_t at = 100; at + 100 <= 1500; at += 100) {
+    table.ReadChannelBytes(100, 1, record);
+    EXPECT_EQ(record, bytes.substr(at, 100)) << at;
+    EXPECT_EQ(record.data(), room) << at;
+    EXPECT_EQ(record.capacity(), capacity) << at;
+  }
+  table.ReadChannelBytes(0, 1, record);
+  EXPECT_EQ(record, "");
+  EXPECT_EQ(host_.reads.size(), 3u);  // still one host read per 512 bytes
+
+  // The rules of the other form: 100 asked, 0 left, 62, and the caller's bytes hold none.
+  record = "stale";
+  EXPECT_EQ(RunErrorOf([&] { table.ReadChannelBytes(100, 1, record); }), 62);
+  EXPECT_EQ(record, "");
+  EXPECT_EQ(RunErrorOf([&] { table.ReadChannelBytes(-1, 1, record); }), 5);
+  EXPECT_EQ(RunErrorOf([&] { table.ReadChannelBytes(1, 9, record); }), 52);
+  EXPECT_EQ(table.ChannelAtEnd(1), -1);
+}
+
+TEST_F(ChannelReadTest, ReadingIntoTheCallersBytesPastTheEndLosesWhatRemained) {
+  ChannelTable& table = OpenInput("12345678");
+  std::string record;
+  table.ReadChannelBytes(5, 1, record);
+  EXPECT_EQ(record, "12345");
+  EXPECT_EQ(RunErrorOf([&] { table.ReadChannelBytes(5, 1, record); }), 62);
+  EXPECT_EQ(record, "");
+  EXPECT_EQ(table.ChannelAtEnd(1), -1);
+}
+
 // A dBASE table whose header and records hold byte 26 wherever a figure allows it.
 std::string TableWithByte26(int records) {
   std::string header(32, '\0');
