@@ -14,6 +14,9 @@ PREFIX ?= /usr/local
 DESTDIR ?=
 
 .PHONY: all build run install deb test deps build-deps deb-deps bench format clean
+# One target at a time, so that two steps never run apt-get at once; each build is parallel
+# inside (JOBS).
+.NOTPARALLEL:
 
 all: build
 
