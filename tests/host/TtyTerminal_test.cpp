@@ -199,7 +199,7 @@ TEST_F(TtyTerminalTest, CursorShapeAndVisibilityAreSentOnlyWhenTheyChange) {
   TakeWrites();
   terminal_->Present(image, 0);
   EXPECT_TRUE(TakeWrites().empty());
-  image.cursorShape = CursorShape::kLowerHalfBlock;
+  image.cursorShape = CursorShape::kBlock;
   EXPECT_EQ(OneWrite([&] { terminal_->Present(image, 0); }), "\x1b[2 q");
   image.cursorColumn = 10;
   EXPECT_EQ(OneWrite([&] { terminal_->Present(image, 0); }), "\x1b[7;10H");
@@ -234,7 +234,7 @@ TEST_F(TtyTerminalTest, RepaintSetsTheModesAgainAndRedrawsFromTheFrontBuffer) {
   ScreenImage image = LetteredImage();
   image.cells[12][40] = 0xB3;
   image.cursorVisible = true;
-  image.cursorShape = CursorShape::kLowerHalfBlock;
+  image.cursorShape = CursorShape::kBlock;
   image.cursorRow = 9;
   image.cursorColumn = 33;
   terminal_->Present(image, 0);
@@ -268,7 +268,7 @@ TEST_F(TtyTerminalTest, RestoreHandsTheTerminalBackOnceAndLeavesTheScreen) {
 TEST_F(TtyTerminalTest, SuspendHandsTheTerminalBackAndRepaintTakesItOverAgain) {
   ScreenImage image = LetteredImage();
   image.cursorVisible = true;
-  image.cursorShape = CursorShape::kLowerHalfBlock;
+  image.cursorShape = CursorShape::kBlock;
   image.cursorRow = 7;
   image.cursorColumn = 51;
   terminal_->Present(image, 0);
@@ -304,7 +304,7 @@ TEST_F(TtyTerminalTest, TerminalFollowsTheTextScreenThroughRandomWork) {
       [&] { screen.WriteScreenText(std::string(pick(0, 30), static_cast<char>(pick(0, 255)))); },
       [&] { screen.EndScreenLine(); },
       [&] {
-        screen.ShowCursor(pick(0, 1) ? CursorShape::kUnderline : CursorShape::kLowerHalfBlock);
+        screen.ShowCursor(pick(0, 1) ? CursorShape::kUnderline : CursorShape::kBlock);
       },
       [&] { screen.HideCursor(); },
       [&] {

@@ -352,7 +352,7 @@ TEST(PromptedInputTest, InsertModeInsertsUntilLeftAndTheCursorShapeFollows) {
   EXPECT_EQ(session.target, "XQabc");
   const CursorShape expected[] = {
       CursorShape::kUnderline,      CursorShape::kUnderline,      CursorShape::kUnderline,
-      CursorShape::kLowerHalfBlock, CursorShape::kLowerHalfBlock, CursorShape::kUnderline,
+      CursorShape::kBlock, CursorShape::kBlock, CursorShape::kUnderline,
       CursorShape::kUnderline,
   };
   ASSERT_EQ(session.terminal.burstsDelivered(), std::size(expected));
@@ -372,7 +372,7 @@ TEST(PromptedInputTest, EachKeyKeepsSwitchesOrEndsInsertModeAndBeepsAsItsRowSays
     std::optional<std::string> stored;  // for the keys that leave the text alone
   };
   constexpr CursorShape kOff = CursorShape::kUnderline;
-  constexpr CursorShape kOn = CursorShape::kLowerHalfBlock;
+  constexpr CursorShape kOn = CursorShape::kBlock;
   const Case cases[] = {
       {"Left", kLeft, kOff, 0, "abc"},
       {"Ctrl+]", Ctrl(29), kOff, 0, "abc"},

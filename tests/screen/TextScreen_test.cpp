@@ -287,7 +287,7 @@ std::vector<NamedOperation> HidingOperations() {
 TEST_F(TextScreenTest, EveryOperationButShowCursorLeavesTheCursorHidden) {
   for (const auto& operation : HidingOperations()) {
     screen.MoveCursor(3, 3);
-    screen.ShowCursor(CursorShape::kLowerHalfBlock);
+    screen.ShowCursor(CursorShape::kBlock);
     ASSERT_TRUE(terminal.image().cursorVisible);
     operation.run(screen);
     EXPECT_FALSE(terminal.image().cursorVisible) << operation.name;
@@ -303,9 +303,9 @@ TEST_F(TextScreenTest, ShowCursorShowsTheShapeAtTheCursor) {
   EXPECT_EQ(terminal.image().cursorRow, 7);
   EXPECT_EQ(terminal.image().cursorColumn, 12);
 
-  screen.ShowCursor(CursorShape::kLowerHalfBlock);
+  screen.ShowCursor(CursorShape::kBlock);
   EXPECT_TRUE(terminal.image().cursorVisible);
-  EXPECT_EQ(terminal.image().cursorShape, CursorShape::kLowerHalfBlock);
+  EXPECT_EQ(terminal.image().cursorShape, CursorShape::kBlock);
 
   screen.ShowCursor(CursorShape::kUnderline);
   EXPECT_EQ(terminal.image().cursorShape, CursorShape::kUnderline);
