@@ -351,8 +351,8 @@ TEST(PromptedInputTest, InsertModeInsertsUntilLeftAndTheCursorShapeFollows) {
 
   EXPECT_EQ(session.target, "XQabc");
   const CursorShape expected[] = {
-      CursorShape::kUnderline,      CursorShape::kUnderline,      CursorShape::kUnderline,
-      CursorShape::kBlock, CursorShape::kBlock, CursorShape::kUnderline,
+      CursorShape::kUnderline, CursorShape::kUnderline, CursorShape::kUnderline,
+      CursorShape::kBlock,     CursorShape::kBlock,     CursorShape::kUnderline,
       CursorShape::kUnderline,
   };
   ASSERT_EQ(session.terminal.burstsDelivered(), std::size(expected));
