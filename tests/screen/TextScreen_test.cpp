@@ -44,14 +44,22 @@ class TextScreenTest : public ::testing::Test {
     }
   }
 
-  // Each row as the screen holds it, also checking that the terminal shows the same.
+  // Each row as the screen holds it.
   std::vector<std::string> Rows() const {
     std::vector<std::string> rows;
-    for (int row = 1; row <= kScreenRows; ++row) {
-      EXPECT_EQ(TerminalRow(terminal, row), screen.RowText(row)) << "row " << row;
+    for (int row = 1; row <= kScreenRows; ++row)
       rows.push_back(screen.RowText(row));
-    }
     return rows;
+  }
+
+  // Every row the terminal was last given is the screen's row.
+  testing::AssertionResult TerminalShowsTheScreen() const {
+    for (int row = 1; row <= kScreenRows; ++row) {
+      if (TerminalRow(terminal, row) != screen.RowText(row)) {
+        return testing::AssertionFailure() << "the terminal's row " << row << " differs";
+      }
+    }
+    return testing::AssertionSuccess();
   }
 
   MemoryTerminal terminal;
@@ -103,6 +111,7 @@ TEST_P(WriteScreenLineTest, PlacesTextWrapsScrollsAndKeepsRow25) {
   }
 
   EXPECT_EQ(Rows(), expected);
+  EXPECT_TRUE(TerminalShowsTheScreen());
   EXPECT_EQ(screen.CursorPosition(), c.cursorAfter);
   EXPECT_EQ(terminal.image().cursorRow, c.cursorAfter.row);
   EXPECT_EQ(terminal.image().cursorColumn, c.cursorAfter.column);
@@ -148,6 +157,7 @@ TEST_F(TextScreenTest, MoveCursorOffTheScreenRaises5AndChangesNothing) {
         << place.row << "," << place.column;
     EXPECT_EQ(screen.CursorPosition(), (CursorPlace{7, 33}));
     EXPECT_EQ(Rows(), rowsBefore);
+    EXPECT_TRUE(TerminalShowsTheScreen());
     EXPECT_EQ(terminal.presents(), presentsBefore);
   }
 }
@@ -176,6 +186,7 @@ TEST_F(TextScreenTest, ClearScreenBlanksAll25RowsAndHomesTheCursor) {
   screen.ShowCursor(CursorShape::kUnderline);
   screen.ClearScreen();
   EXPECT_EQ(Rows(), std::vector<std::string>(kScreenRows, std::string(kScreenColumns, ' ')));
+  EXPECT_TRUE(TerminalShowsTheScreen());
   EXPECT_EQ(screen.CursorPosition(), (CursorPlace{1, 1}));
   EXPECT_EQ(terminal.image().cursorRow, 1);
   EXPECT_EQ(terminal.image().cursorColumn, 1);
@@ -231,6 +242,7 @@ TEST_F(TextScreenTest, EndScreenLineFromRow25ScrollsRows1To24Only) {
   }
   EXPECT_EQ(rows[23], std::string(kScreenColumns, ' '));
   EXPECT_EQ(rows[24], std::string(kScreenColumns, BackgroundLetter(25)));
+  EXPECT_TRUE(TerminalShowsTheScreen());
   EXPECT_EQ(screen.CursorPosition(), (CursorPlace{24, 1}));
 }
 
@@ -248,6 +260,7 @@ TEST_F(TextScreenTest, BeepBetweenPositioningAndWriteKeepsThePosition) {
   screen.Beep();
   EXPECT_EQ(terminal.bells(), 1);
   EXPECT_EQ(Rows(), rowsBefore);
+  EXPECT_TRUE(TerminalShowsTheScreen());
   EXPECT_EQ(screen.CursorPosition(), (CursorPlace{10, 20}));
 
   screen.WriteScreenLine("HELLO");
