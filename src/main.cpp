@@ -11,6 +11,7 @@
 
 #include "conversion/MainRoutine.h"
 #include "conversion/ProgramText.h"
+#include "host/HostFiles.h"
 #include "host/HostSignals.h"
 #include "host/KeyboardReader.h"
 #include "host/RawMode.h"
@@ -103,7 +104,8 @@ int RunOnHost() {
 
   Keyboard keyboard;
   TextScreen screen(terminal, keyboard);
-  ChannelTable channels;
+  HostFiles files;
+  ChannelTable channels(files);
   TrapTable traps(screen, keyboard, channels,
                   EndSetting{.keyWait = inputIsTerminal && outputIsTerminal});
   PromptedInput input(screen, [&traps] { traps.BreakEnd(); });

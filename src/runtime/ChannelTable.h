@@ -1,13 +1,14 @@
 #pragma once
 
-#include <cstdint>
+#include <array>
 #include <memory>
+#include <source_location>
 #include <string>
 #include <string_view>
 
-namespace zorbel {
+#include "runtime/FileSystem.h"
 
-class HostFiles;
+namespace zorbel {
 
 // Numbered sequential file channels (1-255), each with a 512-byte buffer. Every failure is
 // thrown as a RunError.
@@ -15,9 +16,8 @@ class ChannelTable {
  public:
   enum Mode : int { kInput = 1, kOutput = 2 };
 
-  ChannelTable();
-  // The same over another host, for tests that make host calls fail.
-  explicit ChannelTable(HostFiles& host);
+  // The files come from the host through files, which must outlive the table.
+  explicit ChannelTable(FileSystem& files);
   ~ChannelTable();  // closes what is still open, reporting nothing
   ChannelTable(const ChannelTable&) = delete;
   ChannelTable& operator=(const ChannelTable&) = delete;
@@ -29,8 +29,24 @@ class ChannelTable {
   void CloseAllChannels();
 
  private:
-  struct Impl;
-  std::unique_ptr<Impl> impl_;
+  class Channel;  // one open channel: its handle, its file's facts and its buffer
+  static constexpr int kHighestChannel = 255;
+
+  Channel* Find(int number);
+  // The open channel of that mode; raises 52 for a number that is not open, else wrongMode.
+  Channel& Expect(int number, int mode, int wrongMode,
+                  std::source_location where = std::source_location::current());
+  // A channel whose handle a failure has closed gives up its number.
+  void FreeIfClosed(int number);
+  // Whether an open channel holds the file, by its complete path or by its identity.
+  bool HoldsPath(const std::string& path) const;
+  bool HoldsIdentity(const FileIdentity& identity) const;
+  // Closes every open channel in number order. Reporting, the first failure is raised at once
+  // (that channel is released, those not reached stay open); quiet, every one is closed.
+  void CloseChannels(bool reporting);
+
+  FileSystem& files_;
+  std::array<std::unique_ptr<Channel>, kHighestChannel + 1> channels_;
 };
 
 }  // namespace zorbel

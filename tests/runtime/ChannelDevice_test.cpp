@@ -112,7 +112,7 @@ TEST_F(ChannelDeviceTest, CharacterDevicesAreDevices) {
 }
 
 TEST_F(ChannelDeviceTest, TheSameDeviceCannotBeOpenedTwiceForOutput) {
-  ChannelTable table;
+  ChannelTable table(files_);
   table.OpenChannel("/dev/null", 1, kIn);
   EXPECT_EQ(RunErrorOf([&] { table.OpenChannel("/dev/../dev/null", 2, kOut); }), 55);
   ASSERT_EQ(::symlink("/dev/null", PathOf("null").c_str()), 0);
@@ -120,7 +120,7 @@ TEST_F(ChannelDeviceTest, TheSameDeviceCannotBeOpenedTwiceForOutput) {
 }
 
 TEST_F(ChannelDeviceTest, AFullDeviceIsDiskFullAtTheLine) {
-  ChannelTable table;
+  ChannelTable table(files_);
   table.OpenChannel("/dev/full", 2, kOut);
   EXPECT_EQ(RunErrorOf([&] { table.WriteChannelLine(2, "x"); }), 61);
   EXPECT_EQ(RunErrorOf([&] { table.WriteChannelLine(2, "x"); }), 52);

@@ -70,7 +70,7 @@ TEST_F(ChannelOpenTest, FailuresComeInTheOrderOfTheSteps) {
       {"C:", 2, kIn, false, 75},
   };
   for (const auto& c : cases) {
-    ChannelTable table;
+    ChannelTable table(files_);
     if (c.tableOnChannel1) table.OpenChannel("table.dbf", 1, kIn);
     EXPECT_EQ(RunErrorOf([&] { table.OpenChannel(c.name, c.number, c.mode); }), c.error)
         << '"' << c.name << "\" on " << c.number << " mode " << c.mode;
@@ -88,7 +88,7 @@ TEST_F(ChannelOpenTest, DeviceNamesAreUnavailable) {
   const char* names[] = {"KYBD:", "SCRN:", "CONS:", "COM1:", "COM2:",  "LPT1:",
                          "LPT2:", "LPT3:", "PIPE:", "kybd:", "Scrn:x", "pipe:.dbf"};
   for (const char* name : names) {
-    ChannelTable table;
+    ChannelTable table(files_);
     EXPECT_EQ(RunErrorOf([&] { table.OpenChannel(name, 1, kIn); }), 68) << name;
     EXPECT_EQ(RunErrorOf([&] { table.OpenChannel(name, 2, kOut); }), 68) << name;
   }
@@ -96,14 +96,14 @@ TEST_F(ChannelOpenTest, DeviceNamesAreUnavailable) {
 }
 
 TEST_F(ChannelOpenTest, ANameTooLongForTheHostIsABadName) {
-  ChannelTable table;
+  ChannelTable table(files_);
   const std::string name(300, 'n');
   EXPECT_EQ(RunErrorOf([&] { table.OpenChannel(name, 1, kIn); }), 64);
   EXPECT_EQ(RunErrorOf([&] { table.OpenChannel(name, 2, kOut); }), 64);
 }
 
 TEST_F(ChannelOpenTest, OutputCreatesAMissingFileEmpty) {
-  ChannelTable table;
+  ChannelTable table(files_);
   table.OpenChannel("new.txt", 2, kOut);
   struct stat status {};
   ASSERT_EQ(::stat(PathOf("new.txt").c_str(), &status), 0);
@@ -137,7 +137,7 @@ TEST_F(ChannelOpenTest, NamesReachTheHostInTheirPathForm) {
       {"long name with.many.dots.text", "long name with.many.dots.text"},
   };
   for (const auto& c : cases) {
-    ChannelTable table;
+    ChannelTable table(files_);
     table.OpenChannel(c.name, 2, kOut);
     table.WriteChannelLine(2, "x");
     table.CloseAllChannels();
@@ -155,7 +155,7 @@ TEST_F(ChannelOpenTest, TheSameFileCannotBeOpenedForOutputUnderAnotherName) {
       "dir/up/table.dbf",  // by text another path; the same file on the host
   };
   for (const std::string& name : names) {
-    ChannelTable table;
+    ChannelTable table(files_);
     table.OpenChannel("table.dbf", 1, kIn);
     EXPECT_EQ(RunErrorOf([&] { table.OpenChannel(name, 2, kOut); }), 55) << name;
     table.OpenChannel("other.txt", 2, kOut);  // channel 2 stayed free
@@ -165,7 +165,7 @@ TEST_F(ChannelOpenTest, TheSameFileCannotBeOpenedForOutputUnderAnotherName) {
 }
 
 TEST_F(ChannelOpenTest, TheSameFileTestCoversOutputChannelsToo) {
-  ChannelTable table;
+  ChannelTable table(files_);
   table.OpenChannel("out.txt", 2, kOut);
   EXPECT_EQ(RunErrorOf([&] { table.OpenChannel("./out.txt", 3, kOut); }), 55);
   // Input is not refused: reading a file twice harms nothing.
@@ -178,7 +178,7 @@ TEST_F(ChannelOpenTest, AMissingCurrentDirectoryMakesARelativeNameUnavailable) {
   ASSERT_EQ(::mkdir(PathOf("gone").c_str(), 0777), 0);
   ASSERT_EQ(::chdir(PathOf("gone").c_str()), 0);
   ASSERT_EQ(::rmdir(PathOf("gone").c_str()), 0);
-  ChannelTable table;
+  ChannelTable table(files_);
   EXPECT_EQ(RunErrorOf([&] { table.OpenChannel("table.dbf", 1, kIn); }), 68);
   EXPECT_EQ(RunErrorOf([&] { table.OpenChannel("C:x.txt", 2, kOut); }), 68);
   EXPECT_EQ(RunErrorOf([&] { table.OpenChannel(PathOf("table.dbf"), 1, kIn); }), 0);
@@ -235,7 +235,7 @@ TEST_F(ChannelOpenTest, AFailureAfterTheHostOpenedTheFileClosesItAgain) {
 }
 
 TEST_F(ChannelOpenTest, AnUnknownModeIsABadFileMode) {
-  ChannelTable table;
+  ChannelTable table(files_);
   EXPECT_EQ(RunErrorOf([&] { table.OpenChannel("table.dbf", 1, 3); }), 54);
   EXPECT_EQ(RunErrorOf([&] { table.OpenChannel("table.dbf", 1, 0); }), 54);
 }

@@ -49,7 +49,7 @@ class ChannelWriteTest : public ChannelFixture {
 TEST_F(ChannelWriteTest, TheFileReceivesBlocksOf512WhenThe513thByteArrives) {
   const std::string first(510, 'a');  // with CR LF: 512 bytes, still in the buffer
   const std::string second(86, 'b');  // with CR LF: bytes 513 to 600
-  ChannelTable table;
+  ChannelTable table(files_);
   table.OpenChannel("out.txt", 2, kOut);
   table.WriteChannelLine(2, first);
   EXPECT_EQ(SizeOf(Out()), 0);
@@ -64,7 +64,7 @@ TEST_F(ChannelWriteTest, TheFileReceivesBlocksOf512WhenThe513thByteArrives) {
 TEST_F(ChannelWriteTest, AnExistingFileKeepsItsContentUntilTheFirstBlock) {
   const std::string old(2000, 'o');
   WriteWholeFile(Out(), old);
-  ChannelTable table;
+  ChannelTable table(files_);
   table.OpenChannel("out.txt", 2, kOut);
   table.WriteChannelLine(2, std::string(300, 'n'));
   EXPECT_EQ(ReadWholeFile(Out()), old);
@@ -78,7 +78,7 @@ TEST_F(ChannelWriteTest, AnExistingFileKeepsItsContentUntilTheFirstBlock) {
 TEST_F(ChannelWriteTest, AnExistingFileIsCutAtTheClose) {
   WriteWholeFile(Out(), "old content that is longer");
   {
-    ChannelTable table;
+    ChannelTable table(files_);
     table.OpenChannel("out.txt", 2, kOut);
     table.WriteChannelLine(2, "new");
     EXPECT_EQ(ReadWholeFile(Out()), "old content that is longer");
@@ -86,7 +86,7 @@ TEST_F(ChannelWriteTest, AnExistingFileIsCutAtTheClose) {
   }
   EXPECT_EQ(ReadWholeFile(Out()), "new\r\n");
   {
-    ChannelTable table;
+    ChannelTable table(files_);
     table.OpenChannel("out.txt", 2, kOut);
     EXPECT_EQ(ReadWholeFile(Out()), "new\r\n");
     table.CloseAllChannels();
@@ -103,7 +103,7 @@ TEST_F(ChannelWriteTest, LinesAreWrittenUnchangedAndEndedByCrLf) {
       "plain",
   };
   std::string expected;
-  ChannelTable table;
+  ChannelTable table(files_);
   table.OpenChannel("out.txt", 2, kOut);
   for (const std::string& text : texts) {
     table.WriteChannelLine(2, text);
@@ -127,7 +127,7 @@ TEST_F(ChannelWriteTest, EveryBlockIsOneWriteOf512Bytes) {
 
 TEST_F(ChannelWriteTest, WritingChecksTheChannelFirst) {
   WriteWholeFile(PathOf("in.dbf"), "in");
-  ChannelTable table;
+  ChannelTable table(files_);
   table.OpenChannel("in.dbf", 1, kIn);
   const struct {
     int number;
@@ -142,7 +142,8 @@ TEST_F(ChannelWriteTest, WritingChecksTheChannelFirst) {
 
 // The child's verdict: 0 when every expectation held, else the number of the one that failed.
 int FillTheMedium(const std::string& path, int lines, bool closeAfter) {
-  ChannelTable table;
+  HostFiles files;
+  ChannelTable table(files);
   try {
     table.OpenChannel(path, 2, kOut);
   } catch (const RunError&) {
@@ -296,7 +297,7 @@ TEST_F(ChannelWriteTest, AFailingBufferWriteAtTheCloseReleasesThatChannel) {
 
 TEST_F(ChannelWriteTest, TheDestructorWritesWhatIsPendingAndReportsNothing) {
   {
-    ChannelTable table;
+    ChannelTable table(files_);
     table.OpenChannel("out.txt", 2, kOut);
     table.WriteChannelLine(2, "pending");
   }

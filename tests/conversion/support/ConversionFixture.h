@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "conversion/MainRoutine.h"
+#include "host/HostFiles.h"
 #include "input/PromptedInput.h"
 #include "keyboard/Keyboard.h"
 #include "runtime/ChannelTable.h"
@@ -48,7 +49,8 @@ class ConversionFixture : public testing::Test {
   MemoryTerminal terminal_;
   Keyboard keyboard_;
   TextScreen screen_{terminal_, keyboard_};
-  ChannelTable channels_;
+  HostFiles files_;
+  ChannelTable channels_{files_};
   TrapTable traps_{screen_, keyboard_, channels_, EndSetting{false, std::chrono::milliseconds{0}}};
   PromptedInput input_{screen_, [this] { traps_.BreakEnd(); }};
   MainRoutine program_{screen_, input_, channels_, traps_};

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "host/HostFiles.h"
 #include "runtime/ChannelTable.h"
 #include "support/RunErrorOf.h"
 #include "support/TemporaryFolder.h"
@@ -27,6 +28,7 @@ class ChannelFixture : public testing::Test {
   std::string PathOf(std::string_view name) const;
 
   std::string folder_;
+  HostFiles files_;  // the host's own files, for every table a test makes
 
  private:
   std::optional<TemporaryFolder> temporary_;
