@@ -13,6 +13,7 @@
 
 #include "FuzzCheck.h"
 #include "conversion/MainRoutine.h"
+#include "host/HostFiles.h"
 #include "input/PromptedInput.h"
 #include "keyboard/Keyboard.h"
 #include "runtime/ChannelTable.h"
@@ -95,7 +96,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   MemoryTerminal terminal;
   Keyboard keyboard;
   TextScreen screen(terminal, keyboard);
-  ChannelTable channels;
+  HostFiles files;
+  ChannelTable channels(files);
   TrapTable traps(screen, keyboard, channels, EndSetting{false, std::chrono::milliseconds{0}});
   PromptedInput input(screen, [&traps] { traps.BreakEnd(); });
   MainRoutine program(screen, input, channels, traps);

@@ -344,7 +344,8 @@ void ChannelTable::CloseChannels(bool reporting) {
     const std::unique_ptr<Channel> channel = std::move(slot);
     try {
       channel->Close();
-    } catch (const RunError&) {
+    } catch (...) {
+      // A failure, or an end requested while a flush waited; quiet, nothing may escape.
       if (reporting) throw;
     }
   }

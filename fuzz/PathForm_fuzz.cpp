@@ -7,7 +7,7 @@
 #include "FuzzCheck.h"
 #include "codepage/Cp437.h"
 #include "error/RunError.h"
-#include "runtime/HostPath.h"
+#include "runtime/PathForm.h"
 
 namespace zorbel::fuzz {
 namespace {
