@@ -58,19 +58,26 @@ Expected ExpectedCopy(std::string_view table) {
   return expected;
 }
 
-// One folder for the whole run, the current directory, so that the typed names are short.
-void EnterWorkFolder() {
-  static const bool entered = [] {
-    const auto folder = std::filesystem::temp_directory_path() /
-                        ("zorbel-fuzz-conversion-" + std::to_string(getpid()));
-    std::filesystem::create_directories(folder);
-    std::filesystem::current_path(folder);
-    return true;
-  }();
-  (void)entered;
-}
+// One folder for the whole run, removed at its end; the names are typed in full, so the
+// current directory (where the engine keeps its corpus) stays as it is.
+class WorkFolder {
+ public:
+  WorkFolder()
+      : path_(std::filesystem::temp_directory_path() /
+              ("zorbel-fuzz-conversion-" + std::to_string(getpid()))) {
+    std::filesystem::create_directories(path_);
+  }
+  ~WorkFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  const std::filesystem::path& path() const { return path_; }
 
-std::string ReadAll(const char* name) {
+ private:
+  std::filesystem::path path_;
+};
+
+std::string ReadAll(const std::filesystem::path& name) {
   std::ifstream in(name, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
@@ -85,13 +92,15 @@ bool RowHolds(const TextScreen& screen, int row, std::string_view text) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   using namespace zorbel;
   using namespace zorbel::fuzz;
-  EnterWorkFolder();
   const std::string_view table(reinterpret_cast<const char*>(data), size);
+  static const WorkFolder folder;
+  const std::filesystem::path tablePath = folder.path() / "t.dbf";
+  const std::filesystem::path outputPath = folder.path() / "o.txt";
   {
-    std::ofstream out("t.dbf", std::ios::binary | std::ios::trunc);
+    std::ofstream out(tablePath, std::ios::binary | std::ios::trunc);
     out.write(table.data(), static_cast<std::streamsize>(table.size()));
   }
-  std::filesystem::remove("o.txt");
+  std::filesystem::remove(outputPath);
 
   MemoryTerminal terminal;
   Keyboard keyboard;
@@ -101,7 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   TrapTable traps(screen, keyboard, channels, EndSetting{false, std::chrono::milliseconds{0}});
   PromptedInput input(screen, [&traps] { traps.BreakEnd(); });
   MainRoutine program(screen, input, channels, traps);
-  for (std::string_view line : {"t.dbf", "o.txt"}) {
+  for (const std::string& line : {tablePath.string(), outputPath.string()}) {
     for (char c : line)
       keyboard.Deliver({static_cast<uint8_t>(c), 0, 0});
     keyboard.Deliver({13, 28, 0});
@@ -111,7 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const int status = RunProgram(traps, [&program] { program.Run(); });
 
   const Expected expected = ExpectedCopy(table);
-  Require(ReadAll("o.txt") == expected.lines, "every line written is a record, in order");
+  Require(ReadAll(outputPath) == expected.lines, "every line written is a record, in order");
   if (!expected.fails) {
     Require(status == exit_status::kNormal, "a table that converts ends with status 0");
     Require(!RowHolds(screen, 11, kRetryMessage), "no retry message after a conversion");

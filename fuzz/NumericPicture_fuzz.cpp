@@ -4,6 +4,7 @@
 // threes when the picture has a comma; the exponent form is shaped as promised; written at any
 // place, the screen's cursor stays inside 80 x 25.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -60,7 +61,9 @@ void RequireExponentForm(std::string_view field, const Picture& picture, Single 
   if (field[3 + keep] == '-') exponent = -exponent;
   const long double shown = mantissa * std::pow(10.0L, exponent);
   const long double exact = std::round(std::fabs(static_cast<long double>(value)));
-  Require(std::fabs(shown - exact) <= exact * std::pow(10.0L, 2 - static_cast<int>(keep)),
+  // Long double holds about 18 digits: a longer mantissa is checked to that.
+  const long double tolerance = std::max(std::pow(10.0L, 2 - static_cast<int>(keep)), 1e-16L);
+  Require(std::fabs(shown - exact) <= exact * tolerance,
           "the exponent form is the value to the digits it shows");
 }
 

@@ -38,7 +38,7 @@ void TrapTable::ContinueAfterError() {
   inErrorHandler_ = false;
 }
 
-void TrapTable::RaiseRunError(int number, std::source_location where) {
+void TrapTable::RaiseRunError(int number, SourcePlace where) {
   throw RunError(number, where);
 }
 

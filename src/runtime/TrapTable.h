@@ -7,7 +7,6 @@
 #include <deque>
 #include <functional>
 #include <mutex>
-#include <source_location>
 #include <string_view>
 #include <vector>
 
@@ -70,8 +69,7 @@ class TrapTable {
   // RunError (no handler armed, a number outside 1-255, or one raised by the handler itself)
   // gives the fatal end. Returns when body returns.
   void RunWithResumePoint(const std::function<void()>& body);
-  [[noreturn]] static void RaiseRunError(
-      int number, std::source_location where = std::source_location::current());
+  [[noreturn]] static void RaiseRunError(int number, SourcePlace where = SourcePlace::current());
 
   bool errorTrapArmed() const { return static_cast<bool>(errorHandler_); }
   bool inErrorHandler() const { return inErrorHandler_; }
