@@ -1,6 +1,5 @@
 // The keyboard side of the key trap runs on the keyboard reader thread while the program's
-// thread polls. Only tests/console/thread runs under ThreadSanitizer; this one runs under the
-// address sanitizer with the rest of the runtime tests.
+// thread polls; this runs under ThreadSanitizer as well as with the other runtime tests.
 
 #include <gtest/gtest.h>
 
@@ -46,7 +45,9 @@ TEST_F(KeyTrapThreadsTest, TrappedKeysFromAnotherThreadNeverReachTheQueue) {
   }
   EXPECT_GE(served, 1);
   EXPECT_LE(served, kOrdinaryKeys);
-  EXPECT_FALSE(traps().Slot(kCtrlSTrap).pending);
+  const int servedAtTheEnd = served;  // no press is left pending
+  traps().PollTraps();
+  EXPECT_EQ(served, servedAtTheEnd);
 }
 
 }  // namespace
