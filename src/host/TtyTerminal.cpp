@@ -56,7 +56,7 @@ TtyTerminal::~TtyTerminal() {
   Restore();
 }
 
-void TtyTerminal::Present(const ScreenImage& image, int scrolledRows) {
+void TtyTerminal::Present(const ScreenImage& image, const ScreenDamage& damage) {
   const std::lock_guard lock(mutex_);
   if (restored_) return;
   std::string cells;
@@ -67,9 +67,10 @@ void TtyTerminal::Present(const ScreenImage& image, int scrolledRows) {
     frontKnown_ = true;
     AppendFullRedraw(cells);
   } else {
+    const int scrolledRows = damage.scrolledRows();
     if (scrolledRows > 0 && scrolledRows < kScrollingRows) AppendScroll(cells, scrolledRows);
-    // 24 or more: every row of the region is new; the cell diff redraws it.
-    AppendChangedCells(cells, image);
+    // 24 or more: every row of the region is new and marked; the cell diff redraws it.
+    AppendChangedCells(cells, image, damage);
   }
   std::string out;
   // Hidden while cells are drawn, so a shown cursor never flickers across the screen.
@@ -151,16 +152,17 @@ void TtyTerminal::AppendScroll(std::string& out, int rows) {
   out.append(rows, kLineFeed);
   // A line feed may come back as CR LF from the tty's output processing: column 1 either way.
   terminalCursor_ = {kScrollingRows, 1, true};
-  std::move(front_.begin() + rows, front_.begin() + kScrollingRows, front_.begin());
-  std::for_each(front_.begin() + kScrollingRows - rows, front_.begin() + kScrollingRows,
-                [](ScreenImage::Row& row) { row.fill(' '); });
+  ScrollRegion(front_, rows);
 }
 
-void TtyTerminal::AppendChangedCells(std::string& out, const ScreenImage& image) {
-  for (int row = 1; row <= kScreenRows; ++row) {
+void TtyTerminal::AppendChangedCells(std::string& out, const ScreenImage& image,
+                                     const ScreenDamage& damage) {
+  // Only the marked spans: a marked cell may still show what it showed, so each is compared.
+  for (int row = damage.firstRow() + 1; row <= damage.endRow(); ++row) {
+    const ScreenDamage::Span& span = damage.row(row - 1);
     auto& shown = front_[row - 1];
     const auto& wanted = image.cells[row - 1];
-    for (int column = 1; column <= kScreenColumns; ++column) {
+    for (int column = span.first + 1; column <= span.end; ++column) {
       const uint8_t code = Shown(wanted[column - 1]);
       if (shown[column - 1] == code) continue;
       shown[column - 1] = code;

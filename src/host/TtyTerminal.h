@@ -11,7 +11,8 @@
 namespace zorbel {
 
 // The screen on a VT/ANSI terminal. A front buffer holds what the terminal shows, so every
-// update sends only what changed, in one write at the most. The screen sits in the terminal's
+// update sends only what changed, in one write at the most; it looks only at the cells the
+// screen marked as changed. The screen sits in the terminal's
 // top-left 80 x 25 area, on the normal screen, so the final screen stays after the end.
 //
 // What it sends (CSI is ESC [):
@@ -39,7 +40,7 @@ class TtyTerminal : public Terminal {
   TtyTerminal(const TtyTerminal&) = delete;
   TtyTerminal& operator=(const TtyTerminal&) = delete;
 
-  void Present(const ScreenImage& image, int scrolledRows) override;
+  void Present(const ScreenImage& image, const ScreenDamage& damage) override;
   void Bell() override;
 
   // Sets the modes again and redraws every cell and the cursor from the front buffer: after a
@@ -66,7 +67,7 @@ class TtyTerminal : public Terminal {
 
   void AppendFullRedraw(std::string& out);
   void AppendScroll(std::string& out, int rows);
-  void AppendChangedCells(std::string& out, const ScreenImage& image);
+  void AppendChangedCells(std::string& out, const ScreenImage& image, const ScreenDamage& damage);
   void AppendCursor(std::string& out, const ScreenImage& image);
   void AppendMoveTo(std::string& out, int row, int column);
   void AppendGlyph(std::string& out, int row, int column, uint8_t code);

@@ -1,11 +1,23 @@
 #include "screen/MemoryTerminal.h"
 
+#include <algorithm>
+
 #include "codepage/Cp437.h"
 
 namespace zorbel {
 
-void MemoryTerminal::Present(const ScreenImage& image, int /*scrolledRows*/) {
-  image_ = image;
+void MemoryTerminal::Present(const ScreenImage& image, const ScreenDamage& damage) {
+  if (damage.scrolledRows() > 0) ScrollRegion(image_.cells, damage.scrolledRows());
+  for (int row = damage.firstRow(); row < damage.endRow(); ++row) {
+    const ScreenDamage::Span& span = damage.row(row);
+    if (span.Empty()) continue;
+    std::copy(image.cells[row].begin() + span.first, image.cells[row].begin() + span.end,
+              image_.cells[row].begin() + span.first);
+  }
+  image_.cursorRow = image.cursorRow;
+  image_.cursorColumn = image.cursorColumn;
+  image_.cursorVisible = image.cursorVisible;
+  image_.cursorShape = image.cursorShape;
   ++presents_;
 }
 

@@ -10,7 +10,7 @@ namespace zorbel {
 // the final screen is written out as text at the end.
 class MemoryTerminal : public Terminal {
  public:
-  void Present(const ScreenImage& image, int scrolledRows) override;
+  void Present(const ScreenImage& image, const ScreenDamage& damage) override;
   void Bell() override { ++bells_; }
 
   const ScreenImage& image() const { return image_; }

@@ -1,5 +1,6 @@
 #include "screen/PicturePrinter.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -10,15 +11,9 @@
 namespace zorbel {
 namespace {
 
-// The decimal digits of a whole, finite, non-negative double, exactly, without leading zeros.
-// Doubles beyond 2^53 (a Single reaches about 3.4e38) are taken apart into mantissa and power of
-// two, so no digit ever comes from a rounded decimal copy.
-std::string WholeDigits(double whole) {
-  char buffer[24];
-  if (whole < 0x1p53) {
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, static_cast<uint64_t>(whole));
-    return std::string(buffer, result.ptr);
-  }
+// The decimal digits of a whole double of 2^53 or more (a Single reaches about 3.4e38), exactly:
+// taken apart into mantissa and power of two, so no digit ever comes from a rounded decimal copy.
+std::string LargeWholeDigits(double whole) {
   int exponent = 0;
   const double fraction = std::frexp(whole, &exponent);
   uint64_t mantissa = static_cast<uint64_t>(std::ldexp(fraction, 53));
@@ -50,16 +45,6 @@ std::string WholeDigits(double whole) {
   return digits;
 }
 
-std::string Grouped(const std::string& digits) {
-  std::string text;
-  const std::size_t count = digits.size();
-  for (std::size_t i = 0; i < count; ++i) {
-    if (i != 0 && (count - i) % 3 == 0) text += ',';
-    text += digits[i];
-  }
-  return text;
-}
-
 // Rounds a digit string to its first `keep` digits, halves away from zero; a carry that adds a
 // digit in front is taken back off the end and counted in the exponent.
 std::string RoundedMantissa(const std::string& digits, std::size_t keep, int& exponent) {
@@ -81,62 +66,90 @@ std::string RoundedMantissa(const std::string& digits, std::size_t keep, int& ex
 }
 
 // "%", blank or minus, fieldWidth - 1 digits, "E", the exponent's sign, two exponent digits.
-std::string ExponentField(const std::string& digits, bool negative, int fieldWidth) {
+FieldText ExponentField(const std::string& digits, bool negative, int fieldWidth) {
   const std::size_t keep = static_cast<std::size_t>(fieldWidth - 1);
   int exponent = static_cast<int>(digits.size()) - static_cast<int>(keep);
   const std::string mantissa = RoundedMantissa(digits, keep, exponent);
   const int size = exponent < 0 ? -exponent : exponent;  // a Single needs at most 38
-  std::string field = "%";
-  field += negative ? '-' : ' ';
-  field += mantissa;
-  field += 'E';
-  field += exponent < 0 ? '-' : '+';
-  field += static_cast<char>('0' + size / 10);
-  field += static_cast<char>('0' + size % 10);
+  FieldText field;
+  field.Append("%");
+  field.Append(negative ? "-" : " ");
+  field.Append(mantissa);
+  field.Append("E");
+  field.Append(exponent < 0 ? "-" : "+");
+  field.Append(1, static_cast<char>('0' + size / 10));
+  field.Append(1, static_cast<char>('0' + size % 10));
   return field;
 }
 
-// Blanks in front when the text fits, else the "%" marker in front of the whole text.
-std::string FittedField(const std::string& text, int fieldWidth) {
-  const int width = static_cast<int>(text.size());
-  if (width <= fieldWidth) return std::string(fieldWidth - width, ' ') + text;
-  return "%" + text;
+// The front of a field for a text of `width` characters: blanks when the text fits, else the
+// "%" marker in front of the whole text.
+FieldText FieldFront(std::size_t width, int fieldWidth) {
+  FieldText field;
+  if (width <= static_cast<std::size_t>(fieldWidth)) {
+    field.Append(static_cast<std::size_t>(fieldWidth) - width, ' ');
+  } else {
+    field.Append("%");
+  }
+  return field;
+}
+
+FieldText FittedField(std::string_view text, int fieldWidth) {
+  FieldText field = FieldFront(text.size(), fieldWidth);
+  field.Append(text);
+  return field;
+}
+
+// The field of a whole number from its decimal digits, built in place.
+FieldText WholeField(std::string_view digits, bool negative, const Picture& picture) {
+  const std::size_t count = digits.size();
+  const std::size_t commas = picture.grouping ? (count - 1) / 3 : 0;
+  const std::size_t width = (negative ? 1 : 0) + count + commas;
+  if (width > static_cast<std::size_t>(picture.fieldWidth + 4)) {
+    return ExponentField(std::string(digits), negative, picture.fieldWidth);
+  }
+  FieldText field = FieldFront(width, picture.fieldWidth);  // 29 characters at the most
+  if (negative) field.Append(1, '-');
+  std::size_t untilComma = commas != 0 ? (count - 1) % 3 + 1 : count + 1;  // digits in front
+  for (const char digit : digits) {
+    if (untilComma-- == 0) {
+      field.Append(1, ',');
+      untilComma = 2;
+    }
+    field.Append(1, digit);
+  }
+  return field;
 }
 
 }  // namespace
 
-Picture ParsePicture(std::string_view picture) {
-  const bool sized = picture.size() >= 2 && picture.size() <= kMaxPicturePositions;
-  if (!sized || picture.front() != '#' ||
-      picture.find_first_not_of("#,") != std::string_view::npos) {
-    throw RunError(error::kIllegalFunctionCall);
+FieldText FieldOf(const Picture& picture, Single value) {
+  const bool negative = std::signbit(value) && value != 0.0f;  // negative zero shows no sign
+  if (std::isnan(value)) return FittedField("NAN", picture.fieldWidth);
+  if (std::isinf(value)) return FittedField(negative ? "-INF" : "INF", picture.fieldWidth);
+
+  // A Single converts to double exactly, and std::round is exact and rounds halves away from 0.
+  const double whole = std::round(std::fabs(static_cast<double>(value)));
+  if (whole < 0x1p53) {
+    char digits[20];
+    const auto result = std::to_chars(digits, digits + sizeof digits, static_cast<uint64_t>(whole));
+    return WholeField({digits, static_cast<std::size_t>(result.ptr - digits)}, negative, picture);
   }
-  return {static_cast<int>(picture.size()), picture.find(',') != std::string_view::npos};
+  return WholeField(LargeWholeDigits(whole), negative, picture);
 }
 
 std::string FormatWithPicture(const Picture& picture, Single value) {
-  const bool negative = std::signbit(value) && value != 0.0f;  // negative zero shows no sign
-  const std::string sign = negative ? "-" : "";
-  if (std::isnan(value)) return FittedField("NAN", picture.fieldWidth);
-  if (std::isinf(value)) return FittedField(sign + "INF", picture.fieldWidth);
-
-  // A Single converts to double exactly, and std::round is exact and rounds halves away from 0.
-  const std::string digits = WholeDigits(std::round(std::fabs(static_cast<double>(value))));
-  const std::string number = sign + (picture.grouping ? Grouped(digits) : digits);
-  const int width = static_cast<int>(number.size());
-  if (width > picture.fieldWidth + 4) return ExponentField(digits, negative, picture.fieldWidth);
-  return FittedField(number, picture.fieldWidth);
+  return std::string(FieldOf(picture, value).view());
 }
 
 std::string FormatWithPicture(std::string_view picture, Single value) {
   return FormatWithPicture(ParsePicture(picture), value);
 }
 
-void WriteWithPicture(TextScreen& screen, std::string_view picture, Single value) {
-  const std::string field = FormatWithPicture(picture, value);
+void WriteWithPicture(TextScreen& screen, const Picture& picture, Single value) {
+  const FieldText field = FieldOf(picture, value);
   TextScreen::Batch batch(screen);
-  for (char c : field)
-    screen.PutScreenChar(static_cast<uint8_t>(c));
+  screen.PutScreenChars(field.view());
   screen.EndScreenLine();
 }
 

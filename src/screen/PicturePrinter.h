@@ -1,8 +1,12 @@
 #pragma once
 
+#include <algorithm>
+#include <array>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
+#include "error/RunError.h"
 #include "screen/Single.h"
 #include "screen/TextScreen.h"
 
@@ -16,16 +20,58 @@ struct Picture {
   bool grouping;   // any comma: groups of three digits counted from the units digit
 };
 
-// RunError 5 for anything but 2-24 positions of "#" and ",", beginning with "#".
-Picture ParsePicture(std::string_view picture);
+// RunError 5 for anything but 2-24 positions of "#" and ",", beginning with "#". A constant
+// picture is taken apart at compile time.
+constexpr Picture ParsePicture(std::string_view picture) {
+  const bool sized = picture.size() >= 2 && picture.size() <= kMaxPicturePositions;
+  if (!sized || picture.front() != '#') throw RunError(error::kIllegalFunctionCall);
+  bool grouping = false;
+  for (const char c : picture) {
+    if (c == ',') {
+      grouping = true;
+    } else if (c != '#') {
+      throw RunError(error::kIllegalFunctionCall);
+    }
+  }
+  return {static_cast<int>(picture.size()), grouping};
+}
+
+// The text of one field, held without allocation: the longest, "%" and a number four
+// characters wider than 24 positions, has 29 characters.
+class FieldText {
+ public:
+  static constexpr std::size_t kCapacity = 32;
+
+  std::string_view view() const { return {chars_.data(), size_}; }
+  // Past the capacity nothing more is kept; no field reaches it.
+  void Append(std::string_view text) {
+    const std::size_t count = std::min(text.size(), kCapacity - size_);
+    std::copy_n(text.begin(), count, chars_.begin() + static_cast<std::ptrdiff_t>(size_));
+    size_ += count;
+  }
+  void Append(std::size_t count, char c) {
+    count = std::min(count, kCapacity - size_);
+    std::fill_n(chars_.begin() + static_cast<std::ptrdiff_t>(size_), count, c);
+    size_ += count;
+  }
+
+ private:
+  std::array<char, kCapacity> chars_;  // only the first size_ are ever read
+  std::size_t size_ = 0;
+};
 
 // The field text of a value: right-aligned in the field, or "%" and the wider number, or "%"
 // and the exponent form. Rounds halves away from zero from the exact value the Single holds.
+// Whole values below 2^53 that need no exponent form take no allocation.
+FieldText FieldOf(const Picture& picture, Single value);
 std::string FormatWithPicture(const Picture& picture, Single value);
 std::string FormatWithPicture(std::string_view picture, Single value);
 
 // Writes the field at the cursor, character by character, and ends the line, in one terminal
 // update. A refused picture raises RunError 5 before anything is written.
-void WriteWithPicture(TextScreen& screen, std::string_view picture, Single value);
+void WriteWithPicture(TextScreen& screen, const Picture& picture, Single value);
+inline void WriteWithPicture(TextScreen& screen, std::string_view picture, Single value) {
+  WriteWithPicture(screen, ParsePicture(picture), value);
+}
 
 }  // namespace zorbel

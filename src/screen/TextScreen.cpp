@@ -8,7 +8,7 @@
 namespace zorbel {
 
 TextScreen::TextScreen(Terminal& terminal, Keyboard& keyboard)
-    : terminal_(terminal), keyboard_(keyboard) {}
+    : terminal_(terminal), keyboard_(keyboard), damage_(ScreenDamage::Whole()) {}
 
 void TextScreen::OpenScreen() {
   image_.cursorVisible = false;
@@ -22,6 +22,7 @@ void TextScreen::CloseScreen() {
 
 void TextScreen::ClearScreen() {
   image_.cells = ScreenImage::Blank();
+  damage_.MarkWhole();
   cursorRow_ = 1;
   cursorColumn_ = 1;
   image_.cursorVisible = false;
@@ -40,6 +41,22 @@ void TextScreen::MoveCursor(int row, int column) {
 
 void TextScreen::PutScreenChar(uint8_t code) {
   Put(code);
+  Present();
+}
+
+void TextScreen::PutScreenChars(std::string_view codes) {
+  // A run at a time up to the line's end: the counter's digits are one copy and one mark.
+  while (!codes.empty()) {
+    if (cursorColumn_ > kScreenColumns) EndLine();
+    const std::size_t run =
+        std::min(codes.size(), static_cast<std::size_t>(kScreenColumns + 1 - cursorColumn_));
+    auto& row = image_.cells[cursorRow_ - 1];
+    std::copy_n(codes.begin(), run, row.begin() + (cursorColumn_ - 1));
+    damage_.Mark(cursorRow_ - 1, cursorColumn_ - 1, cursorColumn_ - 1 + static_cast<int>(run));
+    cursorColumn_ += static_cast<int>(run);
+    codes.remove_prefix(run);
+  }
+  image_.cursorVisible = false;
   Present();
 }
 
@@ -93,6 +110,7 @@ std::string TextScreen::RowText(int row) const {
 void TextScreen::Put(uint8_t code) {
   if (cursorColumn_ > kScreenColumns) EndLine();
   image_.cells[cursorRow_ - 1][cursorColumn_ - 1] = code;
+  damage_.Mark(cursorRow_ - 1, cursorColumn_ - 1);
   ++cursorColumn_;
   image_.cursorVisible = false;
 }
@@ -102,10 +120,8 @@ void TextScreen::EndLine() {
   if (cursorRow_ >= kScrollingRows) {
     // Row 25 ends its line into row 24; row 25 itself never moves.
     cursorRow_ = kScrollingRows;
-    std::move(image_.cells.begin() + 1, image_.cells.begin() + kScrollingRows,
-              image_.cells.begin());
-    image_.cells[kScrollingRows - 1].fill(' ');
-    ++scrolledRows_;
+    ScrollRegion(image_.cells, 1);
+    damage_.Scroll();
   } else {
     ++cursorRow_;
   }
@@ -124,8 +140,8 @@ void TextScreen::Present() {
   if (batchDepth_ > 0) return;
   image_.cursorRow = cursorRow_;
   image_.cursorColumn = std::min(cursorColumn_, kScreenColumns);
-  terminal_.Present(image_, scrolledRows_);
-  scrolledRows_ = 0;
+  terminal_.Present(image_, damage_);
+  damage_.Clear();
 }
 
 }  // namespace zorbel

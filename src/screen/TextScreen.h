@@ -29,6 +29,7 @@ class TextScreen {
   void ClearScreen();
   void MoveCursor(int row, int column);  // RunError 5 off the screen, nothing changed
   void PutScreenChar(uint8_t code);
+  void PutScreenChars(std::string_view codes);  // each as PutScreenChar, in one update
   void EndScreenLine();
   void WriteScreenLine(std::string_view text);
   void WriteScreenText(std::string_view text);
@@ -74,7 +75,7 @@ class TextScreen {
   ScreenImage image_;
   int cursorRow_ = 1;
   int cursorColumn_ = 1;
-  int scrolledRows_ = 0;
+  ScreenDamage damage_;  // what changed since the last update; at first all, unknown
   int batchDepth_ = 0;
 };
 

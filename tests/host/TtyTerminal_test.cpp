@@ -8,7 +8,6 @@
 
 #include <functional>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -16,6 +15,7 @@
 #include "host/TerminalSizeQuery.h"
 #include "keyboard/Keyboard.h"
 #include "screen/TextScreen.h"
+#include "support/RandomScreenWork.h"
 #include "support/VtModel.h"
 
 namespace zorbel {
@@ -82,6 +82,14 @@ class TtyTerminalTest : public ::testing::Test {
   VtModel model_;
 };
 
+// The damage a text screen reports after `rows` scrolls and nothing else.
+ScreenDamage ScrolledBy(int rows) {
+  ScreenDamage damage;
+  for (int i = 0; i < rows; ++i)
+    damage.Scroll();
+  return damage;
+}
+
 ScreenImage LetteredImage() {
   ScreenImage image;
   for (int row = 0; row < kScreenRows; ++row)
@@ -103,7 +111,7 @@ TEST_F(TtyTerminalTest, FirstPresentRedrawsTheWholeScreenOverWhatWasThere) {
   ScreenImage image;
   image.cells[2][4] = 'X';
   image.cells[24][79] = 0xDA;
-  OneWrite([&] { terminal_->Present(image, 0); });
+  OneWrite([&] { terminal_->Present(image, ScreenDamage::Whole()); });
   ExpectModelShows(image);
 }
 
@@ -136,7 +144,7 @@ TEST_F(TtyTerminalTest, NoCellByteReachesTheTerminalAsAControl) {
   ScreenImage image;
   for (int code = 0; code < 256; ++code)
     image.cells[code / 80][code % 80] = code;
-  const std::string sent = OneWrite([&] { terminal_->Present(image, 0); });
+  const std::string sent = OneWrite([&] { terminal_->Present(image, ScreenDamage::Whole()); });
   // The only control bytes in the output begin the driver's own CSI sequences.
   for (std::size_t i = 0; i < sent.size(); ++i) {
     const auto byte = static_cast<uint8_t>(sent[i]);
@@ -156,7 +164,7 @@ TEST_F(TtyTerminalTest, NoCellByteReachesTheTerminalAsAControl) {
 
 TEST_F(TtyTerminalTest, ScrollMovesRowsOneToTwentyFourAndSendsOnlyTheNewCells) {
   ScreenImage image = LetteredImage();
-  terminal_->Present(image, 0);
+  terminal_->Present(image, ScreenDamage::Whole());
   struct Case {
     int rows;
     std::string_view sent;
@@ -168,62 +176,83 @@ TEST_F(TtyTerminalTest, ScrollMovesRowsOneToTwentyFourAndSendsOnlyTheNewCells) {
       std::move(image.cells.begin() + 1, image.cells.begin() + 24, image.cells.begin());
       image.cells[23].fill(' ');
     }
-    EXPECT_EQ(OneWrite([&] { terminal_->Present(image, c.rows); }), c.sent);
+    EXPECT_EQ(OneWrite([&] { terminal_->Present(image, ScrolledBy(c.rows)); }), c.sent);
     ExpectModelShows(image);
   }
   std::move(image.cells.begin() + 1, image.cells.begin() + 24, image.cells.begin());
   image.cells[23].fill(' ');
   image.cells[23][0] = 'Z';
-  EXPECT_EQ(OneWrite([&] { terminal_->Present(image, 1); }), "\nZ");
+  EXPECT_EQ(OneWrite([&] { terminal_->Present(image, ScrolledBy(1)); }), "\nZ");
   ExpectModelShows(image);
 }
 
 TEST_F(TtyTerminalTest, ScrollOfTheWholeRegionOrMoreRedrawsWithoutLineFeeds) {
-  terminal_->Present(LetteredImage(), 0);
+  terminal_->Present(LetteredImage(), ScreenDamage::Whole());
   ScreenImage image = LetteredImage();
   for (int row = 0; row < 24; ++row)
     image.cells[row].fill(' ');
   image.cells[3][3] = 'Q';
-  const std::string sent = OneWrite([&] { terminal_->Present(image, 30); });
+  const std::string sent = OneWrite([&] { terminal_->Present(image, ScrolledBy(30)); });
   EXPECT_EQ(sent.find('\n'), std::string::npos);
   ExpectModelShows(image);
 }
 
 TEST_F(TtyTerminalTest, CursorShapeAndVisibilityAreSentOnlyWhenTheyChange) {
   ScreenImage image;
-  terminal_->Present(image, 0);
+  terminal_->Present(image, ScreenDamage::Whole());
   image.cursorVisible = true;
   image.cursorRow = 7;
   image.cursorColumn = 9;
-  EXPECT_EQ(OneWrite([&] { terminal_->Present(image, 0); }), "\x1b[4 q\x1b[7;9H\x1b[?25h");
+  EXPECT_EQ(OneWrite([&] { terminal_->Present(image, ScreenDamage::Whole()); }),
+            "\x1b[4 q\x1b[7;9H\x1b[?25h");
   TakeWrites();
-  terminal_->Present(image, 0);
+  terminal_->Present(image, ScreenDamage::Whole());
   EXPECT_TRUE(TakeWrites().empty());
   image.cursorShape = CursorShape::kLowerHalfBlock;
-  EXPECT_EQ(OneWrite([&] { terminal_->Present(image, 0); }), "\x1b[2 q");
+  EXPECT_EQ(OneWrite([&] { terminal_->Present(image, ScreenDamage::Whole()); }), "\x1b[2 q");
   image.cursorColumn = 10;
-  EXPECT_EQ(OneWrite([&] { terminal_->Present(image, 0); }), "\x1b[7;10H");
+  EXPECT_EQ(OneWrite([&] { terminal_->Present(image, ScreenDamage::Whole()); }), "\x1b[7;10H");
   image.cursorVisible = false;
-  EXPECT_EQ(OneWrite([&] { terminal_->Present(image, 0); }), "\x1b[?25l");
+  EXPECT_EQ(OneWrite([&] { terminal_->Present(image, ScreenDamage::Whole()); }), "\x1b[?25l");
 }
 
 TEST_F(TtyTerminalTest, ShownCursorIsHiddenWhileCellsAreDrawn) {
   ScreenImage image;
   image.cursorVisible = true;
   image.cursorColumn = 5;
-  terminal_->Present(image, 0);
+  terminal_->Present(image, ScreenDamage::Whole());
   image.cells[0][0] = 'a';
   image.cursorColumn = 2;
-  EXPECT_EQ(OneWrite([&] { terminal_->Present(image, 0); }), "\x1b[?25l\x1b[1;1Ha\x1b[?25h");
+  EXPECT_EQ(OneWrite([&] { terminal_->Present(image, ScreenDamage::Whole()); }),
+            "\x1b[?25l\x1b[1;1Ha\x1b[?25h");
   ExpectModelShows(image);
 }
 
 TEST_F(TtyTerminalTest, CellInColumnEightyIsFollowedByAnExplicitMove) {
   ScreenImage image;
-  terminal_->Present(image, 0);
+  terminal_->Present(image, ScreenDamage::Whole());
   image.cells[4][79] = 'x';
   image.cells[5][0] = 'y';
-  EXPECT_EQ(OneWrite([&] { terminal_->Present(image, 0); }), "\x1b[5;80Hx\x1b[6;1Hy");
+  EXPECT_EQ(OneWrite([&] { terminal_->Present(image, ScreenDamage::Whole()); }),
+            "\x1b[5;80Hx\x1b[6;1Hy");
+}
+
+TEST_F(TtyTerminalTest, UpdateLooksOnlyAtTheMarkedCells) {
+  ScreenImage image = LetteredImage();
+  terminal_->Present(image, ScreenDamage::Whole());
+  image.cells[2][2] = 'x';    // changed, but not marked: not looked at
+  image.cells[15][41] = 'y';  // marked
+  image.cells[15][43] = 'P';  // marked, yet what the terminal shows already
+  ScreenDamage damage;
+  damage.Mark(15, 41);
+  damage.Mark(15, 43);
+  EXPECT_EQ(OneWrite([&] { terminal_->Present(image, damage); }), "\x1b[16;42Hy");
+  EXPECT_EQ(model_.cells[2][2], U'C');
+  // Once marked, the cell left behind is sent too.
+  damage.Clear();
+  damage.Mark(2, 2);
+  EXPECT_EQ(OneWrite([&] { terminal_->Present(image, damage); }), "\x1b[3;3Hx");
+  ExpectModelShows(image);
 }
 
 TEST_F(TtyTerminalTest, BellIsOneWriteOfBel) {
@@ -237,7 +266,7 @@ TEST_F(TtyTerminalTest, RepaintSetsTheModesAgainAndRedrawsFromTheFrontBuffer) {
   image.cursorShape = CursorShape::kLowerHalfBlock;
   image.cursorRow = 9;
   image.cursorColumn = 33;
-  terminal_->Present(image, 0);
+  terminal_->Present(image, ScreenDamage::Whole());
   TakeWrites();
   model_ = VtModel();  // a terminal that lost everything, as after a resize
   OneWrite([&] { terminal_->Repaint(); });
@@ -250,7 +279,7 @@ TEST_F(TtyTerminalTest, RestoreHandsTheTerminalBackOnceAndLeavesTheScreen) {
   ScreenImage image = LetteredImage();
   image.cursorRow = 24;
   image.cursorColumn = 1;
-  terminal_->Present(image, 0);
+  terminal_->Present(image, ScreenDamage::Whole());
   EXPECT_EQ(OneWrite([&] { terminal_->Restore(); }), "\x1b[r\x1b[?7h\x1b[0 q\x1b[24;1H\x1b[?25h");
   EXPECT_TRUE(model_.autowrap);
   EXPECT_EQ(model_.bottom, 25);
@@ -259,7 +288,7 @@ TEST_F(TtyTerminalTest, RestoreHandsTheTerminalBackOnceAndLeavesTheScreen) {
 
   terminal_->Restore();
   image.cells[0][0] = 'z';
-  terminal_->Present(image, 0);
+  terminal_->Present(image, ScreenDamage::Whole());
   terminal_->Bell();
   terminal_->Repaint();
   EXPECT_TRUE(TakeWrites().empty());
@@ -271,7 +300,7 @@ TEST_F(TtyTerminalTest, SuspendHandsTheTerminalBackAndRepaintTakesItOverAgain) {
   image.cursorShape = CursorShape::kLowerHalfBlock;
   image.cursorRow = 7;
   image.cursorColumn = 51;
-  terminal_->Present(image, 0);
+  terminal_->Present(image, ScreenDamage::Whole());
   EXPECT_EQ(OneWrite([&] { terminal_->Suspend(); }), "\x1b[r\x1b[?7h\x1b[0 q\x1b[7;51H\x1b[?25h");
   EXPECT_TRUE(model_.autowrap);
   EXPECT_EQ(model_.bottom, 25);
@@ -285,7 +314,7 @@ TEST_F(TtyTerminalTest, SuspendHandsTheTerminalBackAndRepaintTakesItOverAgain) {
 
   // Not final: updates still reach the terminal, and Restore still hands it back.
   image.cells[0][0] = 'z';
-  EXPECT_FALSE(OneWrite([&] { terminal_->Present(image, 0); }).empty());
+  EXPECT_FALSE(OneWrite([&] { terminal_->Present(image, ScreenDamage::Whole()); }).empty());
   EXPECT_FALSE(OneWrite([&] { terminal_->Restore(); }).empty());
 }
 
@@ -295,25 +324,10 @@ TEST_F(TtyTerminalTest, TerminalFollowsTheTextScreenThroughRandomWork) {
   Keyboard keyboard;
   TextScreen screen(*terminal_, keyboard);
   screen.OpenScreen();
-  std::mt19937 random(20261222);
-  auto pick = [&](int low, int high) { return std::uniform_int_distribution(low, high)(random); };
-  const std::vector<std::function<void()>> operations{
-      [&] { screen.MoveCursor(pick(1, 25), pick(1, 80)); },
-      [&] { screen.PutScreenChar(static_cast<uint8_t>(pick(0, 255))); },
-      [&] { screen.WriteScreenLine(std::string(pick(0, 100), static_cast<char>(pick(32, 255)))); },
-      [&] { screen.WriteScreenText(std::string(pick(0, 30), static_cast<char>(pick(0, 255)))); },
-      [&] { screen.EndScreenLine(); },
-      [&] {
-        screen.ShowCursor(pick(0, 1) ? CursorShape::kUnderline : CursorShape::kLowerHalfBlock);
-      },
-      [&] { screen.HideCursor(); },
-      [&] {
-        if (pick(0, 20) == 0) screen.ClearScreen();
-      },
-  };
+  test::RandomScreenWork work(screen, 20261222);
   for (int step = 0; step < 3000; ++step) {
     TakeWrites();
-    operations[pick(0, static_cast<int>(operations.size()) - 1)]();
+    work.Step();
     ASSERT_LE(TakeWrites().size(), 1u) << "step " << step;
     if (step % 50 == 0) {
       ExpectModelShows(screen.image());
@@ -329,7 +343,7 @@ TEST(TtyTerminalFailure, GoneTerminalStopsTheWritesWithoutThrowing) {
   {
     TtyTerminal terminal(full);
     EXPECT_TRUE(terminal.TerminalGone());
-    EXPECT_NO_THROW(terminal.Present(LetteredImage(), 0));
+    EXPECT_NO_THROW(terminal.Present(LetteredImage(), ScreenDamage::Whole()));
     EXPECT_NO_THROW(terminal.Bell());
     EXPECT_NO_THROW(terminal.Repaint());
     EXPECT_NO_THROW(terminal.Restore());

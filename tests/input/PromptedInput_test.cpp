@@ -87,8 +87,8 @@ class TypistTerminal : public Terminal {
 
   void AddBurst(Keys keys) { bursts_.push_back(std::move(keys)); }
 
-  void Present(const ScreenImage& image, int scrolledRows) override {
-    memory_.Present(image, scrolledRows);
+  void Present(const ScreenImage& image, const ScreenDamage& damage) override {
+    memory_.Present(image, damage);
     if (!image.cursorVisible) {
       ++presentsSinceWait_;
       return;

@@ -218,6 +218,22 @@ TEST(FormatWithPictureTest, ParsePictureCountsPositionsAndSeesAnyComma) {
   const Picture plain = ParsePicture("######");
   EXPECT_EQ(plain.fieldWidth, 6);
   EXPECT_FALSE(plain.grouping);
+  // A constant picture is taken apart once, by the compiler.
+  constexpr Picture count = ParsePicture("##,###");
+  static_assert(count.fieldWidth == 6 && count.grouping);
+}
+
+// The field held without allocation is the same text for every form.
+TEST(FormatWithPictureTest, FieldOfGivesTheFormattedText) {
+  const Picture count = ParsePicture("##,###");
+  for (const Single value : {0.0f, 7.0f, 65'534.0f, 100'000.0f, 16'777'216.0f, -12'345'678.0f,
+                             1e30f, std::numeric_limits<Single>::quiet_NaN()}) {
+    EXPECT_EQ(FieldOf(count, value).view(), FormatWithPicture("##,###", value)) << value;
+  }
+  EXPECT_EQ(FieldOf(count, 16'777'216.0f).view(), "%16,777,216");
+  // 1e30f holds 1,000,000,015,047,466,219,876,688,855,040: 23 digits kept, rounded up.
+  EXPECT_EQ(FieldOf(ParsePicture(std::string(24, '#')), 1e30f).view(),
+            "% 10000000150474662198767E+08");
 }
 
 // With commas a wide picture can reach the exponent form holding fewer digits than its mantissa;

@@ -10,6 +10,7 @@
 #include "error/RunError.h"
 #include "keyboard/Keyboard.h"
 #include "screen/MemoryTerminal.h"
+#include "support/RandomScreenWork.h"
 #include "support/RunErrorOf.h"
 
 namespace zorbel {
@@ -232,6 +233,18 @@ TEST_F(TextScreenTest, EndScreenLineFromRow25ScrollsRows1To24Only) {
   EXPECT_EQ(rows[23], std::string(kScreenColumns, ' '));
   EXPECT_EQ(rows[24], std::string(kScreenColumns, BackgroundLetter(25)));
   EXPECT_EQ(screen.CursorPosition(), (CursorPlace{24, 1}));
+}
+
+// Unlike a text, characters have no fit test: they fill the line and wrap at its end.
+TEST_F(TextScreenTest, PutScreenCharsPutsEachCharacterInOneUpdate) {
+  screen.MoveCursor(5, 78);
+  const int before = terminal.presents();
+  screen.PutScreenChars("abcd\x01");
+  EXPECT_EQ(terminal.presents(), before + 1);
+  EXPECT_EQ(TerminalRow(terminal, 5).substr(77), "abc");
+  EXPECT_EQ(TerminalRow(terminal, 6).substr(0, 3), "d\x01 ");
+  EXPECT_EQ(screen.CursorPosition(), (CursorPlace{6, 3}));
+  EXPECT_FALSE(terminal.image().cursorVisible);
 }
 
 TEST_F(TextScreenTest, EndScreenLineAboveRow24MovesDownWithoutScrolling) {
@@ -521,7 +534,9 @@ TEST_F(TextScreenTest, ABatchIsOneTerminalUpdateAtItsOutermostEnd) {
 // Records how many scrolls each update reports.
 class ScrollRecordingTerminal : public Terminal {
  public:
-  void Present(const ScreenImage&, int scrolledRows) override { scrolls.push_back(scrolledRows); }
+  void Present(const ScreenImage&, const ScreenDamage& damage) override {
+    scrolls.push_back(damage.scrolledRows());
+  }
   void Bell() override {}
   std::vector<int> scrolls;
 };
@@ -541,6 +556,74 @@ TEST(TextScreenScrollReportTest, EachUpdateReportsTheScrollsSinceThePreviousOne)
     screen.EndScreenLine();
   }
   EXPECT_EQ(terminal.scrolls, (std::vector<int>{0, 2, 0, 3}));
+}
+
+// Keeps the damage of the last update.
+class DamageRecordingTerminal : public Terminal {
+ public:
+  void Present(const ScreenImage&, const ScreenDamage& damage) override { last = damage; }
+  void Bell() override {}
+  ScreenDamage last;
+};
+
+class TextScreenDamageTest : public ::testing::Test {
+ protected:
+  void SetUp() override { screen.ClearScreen(); }
+
+  DamageRecordingTerminal terminal;
+  Keyboard keyboard;
+  TextScreen screen{terminal, keyboard};
+};
+
+TEST_F(TextScreenDamageTest, CounterUpdateMarksOnlyTheCellsItWrote) {
+  {
+    TextScreen::Batch batch(screen);
+    screen.MoveCursor(16, 42);
+    screen.WriteScreenLine("     7");
+  }
+  EXPECT_EQ(terminal.last.firstRow(), 15);
+  EXPECT_EQ(terminal.last.endRow(), 16);
+  EXPECT_EQ(terminal.last.row(15).first, 41);
+  EXPECT_EQ(terminal.last.row(15).end, 47);
+  EXPECT_EQ(terminal.last.scrolledRows(), 0);
+
+  screen.MoveCursor(3, 3);  // nothing written since: nothing marked
+  EXPECT_EQ(terminal.last.endRow(), 0);
+}
+
+TEST_F(TextScreenDamageTest, MarksMoveUpWithTheirRowsAndTheNewBottomRowIsMarked) {
+  {
+    TextScreen::Batch batch(screen);
+    screen.MoveCursor(10, 5);
+    screen.WriteScreenText("ab");  // columns 5-6 of row 10
+    screen.MoveCursor(25, 7);
+    screen.WriteScreenText("z");  // row 25 never moves
+    screen.EndScreenLine();       // scrolls rows 1-24 once
+  }
+  const ScreenDamage& damage = terminal.last;
+  EXPECT_EQ(damage.scrolledRows(), 1);
+  EXPECT_EQ(damage.row(8).first, 4);  // row 10's marks are on row 9 now
+  EXPECT_EQ(damage.row(8).end, 6);
+  EXPECT_TRUE(damage.row(9).Empty());
+  EXPECT_EQ(damage.row(23).first, 0);
+  EXPECT_EQ(damage.row(23).end, kScreenColumns);
+  EXPECT_EQ(damage.row(24).first, 6);
+  EXPECT_EQ(damage.row(24).end, 7);
+  EXPECT_LE(damage.firstRow(), 8);
+  EXPECT_EQ(damage.endRow(), kScreenRows);
+}
+
+// The memory terminal copies only the marked cells; through random screen work it always holds
+// exactly the screen's cells and cursor.
+TEST_F(TextScreenTest, MemoryTerminalFollowsTheScreenThroughRandomWork) {
+  test::RandomScreenWork work(screen, 20261223);
+  for (int step = 0; step < 3000; ++step) {
+    work.Step();
+    ASSERT_EQ(terminal.image().cells, screen.image().cells) << "step " << step;
+    ASSERT_EQ(terminal.image().cursorRow, screen.image().cursorRow) << "step " << step;
+    ASSERT_EQ(terminal.image().cursorColumn, screen.image().cursorColumn) << "step " << step;
+    ASSERT_EQ(terminal.image().cursorVisible, screen.image().cursorVisible) << "step " << step;
+  }
 }
 
 // MemoryTerminal text
