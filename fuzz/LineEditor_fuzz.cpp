@@ -40,8 +40,8 @@ class CheckingTerminal : public Terminal {
  public:
   void Watch(const LineEditor* editor) { editor_ = editor; }
 
-  void Present(const ScreenImage& image, int scrolledRows) override {
-    Require(scrolledRows >= 0, "rows scroll up only");
+  void Present(const ScreenImage& image, const ScreenDamage& damage) override {
+    Require(damage.scrolledRows() >= 0, "rows scroll up only");
     Require(image.cursorRow >= 1 && image.cursorRow <= kScreenRows, "the cursor row is 1-25");
     Require(image.cursorColumn >= 1 && image.cursorColumn <= kScreenColumns,
             "the cursor column is 1-80");

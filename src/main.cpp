@@ -66,7 +66,10 @@ void AnswerHostChange(int signal, RawMode& rawMode, TtyTerminal* tty) {
     return;
   }
   if (signal == SIGCONT) rawMode.Reapply();
-  if (tty) tty->Repaint();
+  if (!tty) return;
+  const std::optional<TerminalSize> size = QueryTerminalSize(STDOUT_FILENO);
+  // A size the host cannot tell is taken as fitting: it was large enough at the start.
+  tty->Repaint(!size || HoldsScreen(*size));
 }
 
 // A terminal that cannot place its cursor cannot show the screen.
