@@ -14,6 +14,7 @@
 #include "codepage/Cp437.h"
 #include "host/TerminalSizeQuery.h"
 #include "keyboard/Keyboard.h"
+#include "screen/TerminalSize.h"
 #include "screen/TextScreen.h"
 #include "support/RandomScreenWork.h"
 #include "support/VtModel.h"
@@ -23,7 +24,7 @@ namespace {
 
 using test::VtModel;
 
-constexpr std::string_view kTakeOver = "\x1b[?7l\x1b[1;24r\x1b[?25l";
+constexpr std::string_view kTakeOver = "\x1b[0m\x1b[?7l\x1b[1;24r\x1b[?25l";
 
 // The driver writes into a packet socket: every write() arrives as one message, so the test
 // sees how many writes each update cost.
@@ -305,7 +306,14 @@ TEST_F(TtyTerminalTest, SuspendHandsTheTerminalBackAndRepaintTakesItOverAgain) {
   EXPECT_TRUE(model_.autowrap);
   EXPECT_EQ(model_.bottom, 25);
 
-  // Continued: the shell may have written over the screen meanwhile.
+  // Stopped: what the program does until it is continued stays off the terminal.
+  image.cells[2][2] = 'q';
+  terminal_->Present(image, ScreenDamage::Whole());
+  terminal_->Bell();
+  EXPECT_TRUE(TakeWrites().empty());
+
+  // Continued: the shell may have written over the screen meanwhile; the repaint shows the
+  // screen as it is now.
   model_ = VtModel();
   OneWrite([&] { terminal_->Repaint(); });
   ExpectModelShows(image);
@@ -317,6 +325,35 @@ TEST_F(TtyTerminalTest, SuspendHandsTheTerminalBackAndRepaintTakesItOverAgain) {
   EXPECT_EQ(OneWrite([&] { terminal_->Present(image, ScreenDamage::Whole()); }),
             "\x1b[?25l\x1b[1;1Hz\x1b[7;51H\x1b[?25h");
   EXPECT_EQ(OneWrite([&] { terminal_->Restore(); }), "\x1b[r\x1b[?7h\x1b[0 q\x1b[7;51H\x1b[?25h");
+}
+
+TEST_F(TtyTerminalTest, AWindowTooSmallShowsOneLineUntilTheScreenFitsAgain) {
+  ScreenImage image = LetteredImage();
+  terminal_->Present(image, ScreenDamage::Whole());
+  TakeWrites();
+  OneWrite([&] { terminal_->Repaint(false); });
+  EXPECT_TRUE(model_.violations.empty()) << model_.violations.front();
+  const std::string message(kTerminalTooSmallMessage);
+  std::string firstRow;
+  for (std::size_t column = 0; column < message.size(); ++column)
+    firstRow += static_cast<char>(model_.cells[0][column]);
+  EXPECT_EQ(firstRow, message);
+  for (int row = 2; row <= kScreenRows; ++row)
+    EXPECT_EQ(model_.cells[row - 1][0], U' ') << "row " << row << " is blank";
+
+  // The program goes on; nothing of it reaches the small window.
+  image.cells[0][0] = 'z';
+  image.cells[24][79] = 'y';
+  terminal_->Present(image, ScreenDamage::Whole());
+  terminal_->Bell();
+  EXPECT_TRUE(TakeWrites().empty());
+
+  // Large enough again: the whole screen as it is now.
+  OneWrite([&] { terminal_->Repaint(true); });
+  ExpectModelShows(image);
+  image.cells[1][1] = 'x';
+  EXPECT_FALSE(OneWrite([&] { terminal_->Present(image, ScreenDamage::Whole()); }).empty());
+  ExpectModelShows(image);
 }
 
 // Random screen work through the text screen: every operation costs one write at the most,
