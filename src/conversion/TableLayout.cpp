@@ -301,22 +301,26 @@ std::string LayoutJson(const std::string& tableShown, const TableLayout& layout)
   return json;
 }
 
+TableLayout ReadLayout(TableFile& table) {
+  TableReader reader(table);
+  const TableHeader header = reader.ReadHeader();
+  table.Know(header);
+  // Offsets into this string are offsets into the table; the figures come from the header.
+  std::string headerBytes(TableHeader::kFiguresLength, '\0');
+  reader.SkipToHeaderLength(
+      header, [&headerBytes](uint8_t byte) { headerBytes += static_cast<char>(byte); });
+  try {
+    return DescribeLayout(header, headerBytes);
+  } catch (const LayoutFailure& failure) {
+    throw CommandFailure(table.nameShown(), failure.what());
+  }
+}
+
 int ShowLayoutOnCommandLine(const LayoutRequest& request, const CommandHost& host) {
   std::string shown = TableNameShown(request.table);
   try {
     TableFile table = OpenTableFile(request.table, host.stop);
-    TableReader reader(table);
-    const TableHeader header = reader.ReadHeader();
-    table.Know(header);
-    std::string headerBytes(TableHeader::kFiguresLength, '\0');
-    reader.SkipToHeaderLength(
-        header, [&headerBytes](uint8_t byte) { headerBytes += static_cast<char>(byte); });
-    TableLayout layout;
-    try {
-      layout = DescribeLayout(header, headerBytes);
-    } catch (const LayoutFailure& failure) {
-      throw CommandFailure(shown, failure.what());
-    }
+    const TableLayout layout = ReadLayout(table);
     for (const std::string& warning : layout.warnings)
       host.writeError("zorbel: " + shown + ": warning: " + warning + "\n");
     const std::string text = request.json ? LayoutJson(shown, layout) : LayoutText(shown, layout);

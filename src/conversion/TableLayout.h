@@ -15,6 +15,8 @@
 
 namespace zorbel {
 
+class TableFile;
+
 struct FieldLayout {
   std::string name;  // code page 437 bytes, up to the first NUL
   uint8_t type = 0;
@@ -42,6 +44,9 @@ class LayoutFailure : public std::runtime_error {
 // `header` is what the table reader read; `headerBytes` the header from byte 0 up to its
 // length (bytes 0-11 may be anything: the figures come from `header`).
 TableLayout DescribeLayout(const TableHeader& header, std::string_view headerBytes);
+
+// The layout of a table opened for reading, through the table reader. Throws CommandFailure.
+TableLayout ReadLayout(TableFile& table);
 
 // The code page of a language driver byte.
 std::optional<int> CodePageOf(uint8_t languageDriver);

@@ -65,7 +65,8 @@ extern "C" void KeepStopSignal(int signal) {
 
 constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 struct sigaction previousStop[std::size(kStopSignals)];
-struct sigaction previousPipe;
+constexpr int kIgnoredSignals[] = {SIGPIPE, SIGXFSZ};
+struct sigaction previousIgnored[std::size(kIgnoredSignals)];
 std::atomic<bool> stopSignalsInstalled{false};
 
 }  // namespace
@@ -205,13 +206,15 @@ StopSignals::StopSignals() {
   struct sigaction ignoring {};
   ignoring.sa_handler = SIG_IGN;
   sigemptyset(&ignoring.sa_mask);
-  sigaction(SIGPIPE, &ignoring, &previousPipe);
+  for (std::size_t i = 0; i < std::size(kIgnoredSignals); ++i)
+    sigaction(kIgnoredSignals[i], &ignoring, &previousIgnored[i]);
 }
 
 StopSignals::~StopSignals() {
   for (std::size_t i = 0; i < std::size(kStopSignals); ++i)
     sigaction(kStopSignals[i], &previousStop[i], nullptr);
-  sigaction(SIGPIPE, &previousPipe, nullptr);
+  for (std::size_t i = 0; i < std::size(kIgnoredSignals); ++i)
+    sigaction(kIgnoredSignals[i], &previousIgnored[i], nullptr);
   stopSignalsInstalled.store(false);
 }
 

@@ -94,8 +94,9 @@ void WriteStandardError(std::string_view text);
 bool WriteStandardOutput(std::string_view text);
 
 // SIGINT, SIGTERM and SIGHUP are caught while this lives: the first one caught is kept in
-// `caught` and interrupts a blocked read or write (they are not restarted). SIGPIPE is ignored
-// so that a closed pipe shows up as a failed write. One at a time per process.
+// `caught` and interrupts a blocked read or write (they are not restarted). SIGPIPE and SIGXFSZ
+// are ignored so that a closed pipe and the file size limit show up as failed writes. One at a
+// time per process.
 class StopSignals {
  public:
   StopSignals();
