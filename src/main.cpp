@@ -8,7 +8,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "conversion/CommandLine.h"
 #include "conversion/MainRoutine.h"
 #include "conversion/ProgramText.h"
 #include "host/HostFiles.h"
@@ -39,16 +41,6 @@ void WriteAll(int fd, std::string_view text) {
     if (written <= 0) return;
     text.remove_prefix(static_cast<std::size_t>(written));
   }
-}
-
-// --help and --version answer before the screen is touched; other arguments are ignored.
-std::optional<std::string_view> InformationAsked(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view argument = argv[i];
-    if (argument == "--help") return kHelpText;
-    if (argument == "--version") return kVersionText;
-  }
-  return std::nullopt;
 }
 
 std::unique_ptr<InputDecoder> DecoderFor(bool inputIsTerminal) {
@@ -153,9 +145,10 @@ int RunOnHost() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (const auto text = InformationAsked(argc, argv)) {
-    WriteAll(STDOUT_FILENO, *text);
-    return 0;
+  // Any argument is a command-line form, answered before the screen is touched.
+  if (argc > 1) {
+    const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+    return RunCommandLine(arguments);
   }
   // Caught here so that the terminal is handed back on the way out whatever went wrong: a
   // terminal or signal set-up the host refused, or a fault of the program itself.
