@@ -1,5 +1,6 @@
 #include "conversion/CommandConversion.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <optional>
@@ -8,7 +9,7 @@
 
 #include "conversion/TableFile.h"
 #include "conversion/TableReader.h"
-#include "host/PlainFiles.h"
+#include "keyboard/KeyboardEvents.h"
 #include "runtime/ProgramExit.h"
 
 namespace zorbel {
@@ -20,13 +21,19 @@ std::string OutputNameShown(const std::string& name) {
   return name == "-" ? "standard output" : name;
 }
 
+// The reader of a pipe went away while lines were written to it.
+struct ReaderGone {};
+
 // The converted lines, gathered in one large block and written a block at a time. Only whole
 // lines are ever handed to the file; a failed write leaves the file at its last whole line
 // where the file can be cut.
 class LineWriter {
  public:
-  LineWriter(PlainFile file, std::string nameShown, bool cutOnFailure)
-      : file_(std::move(file)), nameShown_(std::move(nameShown)), cutOnFailure_(cutOnFailure) {
+  LineWriter(FileSystem& files, OwnedHandle handle, std::string nameShown, bool cutOnFailure)
+      : files_(files),
+        handle_(std::move(handle)),
+        nameShown_(std::move(nameShown)),
+        cutOnFailure_(cutOnFailure) {
     block_.resize(TableFile::kBlockSize);
   }
 
@@ -39,35 +46,30 @@ class LineWriter {
     filled_ += lineLength;
   }
 
+  // A stop signal while a write waits throws TerminationRequested; the lines not yet written
+  // are then dropped.
   void Flush() {
     std::size_t done = 0;
-    while (done < filled_) {
-      Transfer sent;
-      try {
-        sent = file_.Write(block_.data() + done, filled_ - done);
-      } catch (const FileFailure& failure) {
-        written_ += done;
-        filled_ = 0;
-        Failed(failure);
-      }
-      if (sent.interrupted) {
-        written_ += done;
-        filled_ = 0;
-        throw StopRequested{};
-      }
-      done += sent.count;
+    const auto settle = [&] {
+      written_ += done;
+      filled_ = 0;
+    };
+    int error = 0;
+    try {
+      error = WriteEvery(files_, handle_.get(), std::string_view(block_.data(), filled_), done);
+    } catch (const TerminationRequested&) {
+      settle();
+      throw;
     }
-    written_ += done;
-    filled_ = 0;
+    settle();
+    if (error != 0) Failed(error);
   }
 
   void Close() {
+    if (!handle_.IsOpen()) return;
     Flush();
-    try {
-      file_.Close();
-    } catch (const FileFailure& failure) {
-      Failed(failure);
-    }
+    // A full medium shows up at the close on some file systems.
+    if (const int error = handle_.Close(); error != 0) Failed(error);
   }
 
   // Lines that reached the file whole.
@@ -75,19 +77,17 @@ class LineWriter {
   const std::string& nameShown() const { return nameShown_; }
 
  private:
-  [[noreturn]] void Failed(const FileFailure& failure) {
-    if (failure.fault() == FileFault::kPipeClosed) throw failure;
-    if (cutOnFailure_ && lineLength_ != 0) {
-      try {
-        file_.CutTo(LinesWritten() * lineLength_);
-      } catch (const FileFailure&) {
-        // the failure already being reported says more
-      }
+  [[noreturn]] void Failed(int error) {
+    if (error == EPIPE) throw ReaderGone{};
+    // A failure cutting it says less than the one being reported.
+    if (cutOnFailure_ && lineLength_ != 0 && handle_.IsOpen()) {
+      files_.CutTo(handle_.get(), LinesWritten() * lineLength_);
     }
-    throw CommandFailure(nameShown_, failure.what());
+    throw CommandFailure(nameShown_, HostErrorWords(error));
   }
 
-  PlainFile file_;
+  FileSystem& files_;
+  OwnedHandle handle_;
   std::string nameShown_;
   bool cutOnFailure_;
   std::vector<char> block_;
@@ -98,25 +98,39 @@ class LineWriter {
 
 // Opens the output after making sure it is not the table: by the name's identity before the
 // open, and again on the open file, since the name may have changed hands in between. Only
-// then is an existing file cut.
-LineWriter OpenOutput(const std::string& name, const FileIdentity& table) {
+// then is an existing file cut. A table that is no regular file has nothing to lose.
+LineWriter OpenOutput(const std::string& name, const TableFile& table, CommandHost& host) {
+  FileSystem& files = host.Files();
   const std::string shown = OutputNameShown(name);
+  const bool guarded = table.facts().kind == FileKind::kRegular;
+  const auto isTable = [&](const FileSystem::Looked& file) {
+    return guarded && file.error == 0 && file.facts.identity == table.facts().identity;
+  };
+  const auto failed = [&shown](int error) { return CommandFailure(shown, HostErrorWords(error)); };
   const std::string itself = "the output is the table itself";
-  try {
-    if (name == "-") {
-      PlainFile file = PlainFile::StandardOutput();
-      if (file.Identity() == table) throw CommandFailure(shown, itself);
-      return LineWriter(std::move(file), shown, false);
-    }
-    if (PlainFile::IdentityOf(name) == table) throw CommandFailure(shown, itself);
-    PlainFile file = PlainFile::OpenToWrite(name);
-    if (file.Identity() == table) throw CommandFailure(shown, itself);
-    if (file.IsDirectory()) throw CommandFailure(shown, "a directory");
-    file.CutTo(0);
-    return LineWriter(std::move(file), shown, true);
-  } catch (const FileFailure& failure) {
-    throw CommandFailure(shown, failure.what());
+
+  if (name == "-") {
+    OwnedHandle handle(files, host.StandardOutput(), true);
+    if (isTable(files.FactsOfHandle(handle.get()))) throw CommandFailure(shown, itself);
+    return LineWriter(files, std::move(handle), shown, false);
   }
+  if (isTable(files.FactsOfPath(name))) throw CommandFailure(shown, itself);
+  FileSystem::Opened opened = files.OpenForWriting(name);
+  if (opened.error == ENOENT) {
+    if (const int error = files.Create(name); error != 0) throw failed(error);
+    opened = files.OpenForWriting(name);
+  }
+  if (opened.error != 0) throw failed(opened.error);
+  OwnedHandle handle(files, opened.handle);
+  const FileSystem::Looked file = files.FactsOfHandle(handle.get());
+  if (file.error != 0) throw failed(file.error);
+  if (isTable(file)) throw CommandFailure(shown, itself);
+  if (file.facts.kind == FileKind::kDirectory) throw CommandFailure(shown, "a directory");
+  const bool regular = file.facts.kind == FileKind::kRegular;
+  if (regular) {
+    if (const int error = files.CutTo(handle.get(), 0); error != 0) throw failed(error);
+  }
+  return LineWriter(files, std::move(handle), shown, regular);
 }
 
 // The progress line on a terminal's standard error, rewritten at most ten times a second.
@@ -125,7 +139,7 @@ class Progress {
   using Clock = std::chrono::steady_clock;
   static constexpr auto kInterval = std::chrono::milliseconds{100};
 
-  Progress(const CommandHost& host, bool shown) : host_(host), shown_(shown) {}
+  Progress(CommandHost& host, bool shown) : host_(host), shown_(shown) {}
 
   // Called after every record; looks at the clock only now and then.
   void Converted(unsigned long long converted, uint32_t announced, const TableFile& table) {
@@ -150,13 +164,13 @@ class Progress {
   void Finish(const std::string& summary) {
     if (!shown_) return;
     Show(summary);
-    host_.writeError("\n");
+    host_.WriteStandardError("\n");
   }
   // The progress line blanked, for a failure's line or a quiet end.
   void Clear() {
     if (!shown_ || width_ == 0) return;
     Show("");
-    host_.writeError("\r");
+    host_.WriteStandardError("\r");
   }
 
  private:
@@ -166,10 +180,10 @@ class Progress {
     std::string text = "\r" + line;
     if (line.size() < width_) text.append(width_ - line.size(), ' ');
     width_ = line.size();
-    host_.writeError(text);
+    host_.WriteStandardError(text);
   }
 
-  const CommandHost& host_;
+  CommandHost& host_;
   bool shown_;
   Clock::time_point start_ = Clock::now();
   Clock::time_point lastShown_ = start_;
@@ -179,31 +193,28 @@ class Progress {
 
 }  // namespace
 
-int ConvertOnCommandLine(const ConversionRequest& request, const CommandHost& host) {
-  Progress progress(host, host.errorIsTerminal && !request.quiet);
+int ConvertOnCommandLine(const ConversionRequest& request, CommandHost& host) {
+  Progress progress(host, host.StandardErrorIsTerminal() && !request.quiet);
   unsigned long long converted = 0;
   unsigned long long skipped = 0;
   std::optional<LineWriter> output;
-  int recordLength = 0;
 
   // Lines already gathered go to the file whatever ends the copy.
   auto flushQuietly = [&output] {
     try {
       if (output) output->Close();
-      return true;
     } catch (...) {
-      return false;
+      // the end being reported says more
     }
   };
 
   try {
-    TableFile table = OpenTableFile(request.table, host.stop);
-    output.emplace(OpenOutput(request.output, table.identity()));
+    TableFile table = OpenTableFile(request.table, host);
+    output.emplace(OpenOutput(request.output, table, host));
 
     TableReader reader(table);
     const TableHeader header = reader.ReadHeader();
     table.Know(header);
-    recordLength = header.recordLength;
     reader.SkipToHeaderLength(header);
     reader.ReadRecords([&](uint8_t flag, std::string_view data) {
       if (request.skipDeleted && flag == '*') {
@@ -216,26 +227,27 @@ int ConvertOnCommandLine(const ConversionRequest& request, const CommandHost& ho
     });
     output->Close();
     const std::string summary = RecordsWord(converted) + " written, " + WithThousands(skipped) +
-                                " skipped as deleted, record " + std::to_string(recordLength) +
-                                " bytes, to " + output->nameShown();
+                                " skipped as deleted, record " +
+                                std::to_string(header.recordLength) + " bytes, to " +
+                                output->nameShown();
     progress.Finish(summary);
-    if (table.stopped()) return exit_status::kSignalBase + host.stop->load();
+    if (table.stopped()) return exit_status::kSignalBase + host.StopSignal();
     return exit_status::kNormal;
-  } catch (const StopRequested&) {
+  } catch (const TerminationRequested& request) {
     flushQuietly();
     progress.Clear();
-    return exit_status::kSignalBase + (host.stop ? host.stop->load() : 0);
-  } catch (const FileFailure&) {
-    // Only a closed pipe comes here: the reader went away, so zorbel ends as filters do.
+    return exit_status::kSignalBase + request.signal;
+  } catch (const ReaderGone&) {
+    // The reader went away, so zorbel ends as filters do.
     progress.Clear();
-    return exit_status::kSignalBase + StopSignals::kPipeSignal;
+    return exit_status::kSignalBase + host.BrokenPipeSignal();
   } catch (const CommandFailure& failure) {
     std::string line = "zorbel: " + failure.name() + ": " + failure.what();
     if (output && failure.name() != output->nameShown()) flushQuietly();
     const unsigned long long written = output ? output->LinesWritten() : 0;
     if (written > 0) line += "; " + RecordsWord(written) + " written";
     progress.Clear();
-    host.writeError(line + "\n");
+    host.WriteStandardError(line + "\n");
     return exit_status::kFailure;
   }
 }

@@ -5,8 +5,8 @@
 
 #include "conversion/CommandConversion.h"
 #include "conversion/ProgramText.h"
+#include "conversion/TableFile.h"
 #include "conversion/TableLayout.h"
-#include "host/PlainFiles.h"
 #include "runtime/ProgramExit.h"
 
 namespace zorbel {
@@ -90,35 +90,33 @@ std::variant<CommandForm, UsageError> ParseCommandLine(
   return form;
 }
 
-int RunCommandLine(std::span<const std::string_view> arguments) {
+int RunCommandLine(std::span<const std::string_view> arguments, CommandHost& host) {
   const auto parsed = ParseCommandLine(arguments);
   if (const auto* usage = std::get_if<UsageError>(&parsed)) {
-    WriteStandardError("zorbel: " + usage->what + "\nTry 'zorbel --help'.\n");
+    host.WriteStandardError("zorbel: " + usage->what + "\nTry 'zorbel --help'.\n");
     return kUsageErrorStatus;
   }
   const CommandForm& form = std::get<CommandForm>(parsed);
+  const auto print = [&host](std::string_view text) {
+    std::size_t done = 0;
+    return WriteEvery(host.Files(), host.StandardOutput(), text, done) == 0 ? exit_status::kNormal
+                                                                            : exit_status::kFailure;
+  };
   switch (form.kind) {
     case CommandForm::kHelp:
-      return WriteStandardOutput(kHelpText) ? exit_status::kNormal : exit_status::kFailure;
+      return print(kHelpText);
     case CommandForm::kVersion:
-      return WriteStandardOutput(kVersionText) ? exit_status::kNormal : exit_status::kFailure;
+      return print(kVersionText);
     case CommandForm::kDialogue:
       break;  // not a command-line form; main starts the dialogue itself
+    case CommandForm::kLayout:
+      return ShowLayoutOnCommandLine({.table = form.table, .json = form.json}, host);
     case CommandForm::kConvert:
-    case CommandForm::kLayout: {
-      StopSignals signals;
-      const CommandHost host{.writeError = WriteStandardError,
-                             .errorIsTerminal = StandardErrorIsTerminal(),
-                             .stop = &StopSignals::caught()};
-      if (form.kind == CommandForm::kLayout) {
-        return ShowLayoutOnCommandLine({.table = form.table, .json = form.json}, host);
-      }
       return ConvertOnCommandLine({.table = form.table,
                                    .output = form.output,
                                    .quiet = form.quiet,
                                    .skipDeleted = form.skipDeleted},
                                   host);
-    }
   }
   return exit_status::kFailure;
 }

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <variant>
 
+#include "runtime/CommandHost.h"
+
 namespace zorbel {
 
 struct CommandForm {
@@ -28,8 +30,9 @@ struct UsageError {
 // The arguments after the program's name. Nothing is opened here.
 std::variant<CommandForm, UsageError> ParseCommandLine(std::span<const std::string_view> arguments);
 
-// Runs a form other than the dialogue and gives the exit status; a usage error is status 2.
-int RunCommandLine(std::span<const std::string_view> arguments);
+// Runs a form other than the dialogue on the host and gives the exit status; a usage error is
+// status 2.
+int RunCommandLine(std::span<const std::string_view> arguments, CommandHost& host);
 
 // The exit status of a usage error.
 inline constexpr int kUsageErrorStatus = 2;

@@ -1,6 +1,7 @@
 #include "conversion/TableFile.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <utility>
 
@@ -11,6 +12,52 @@ constexpr uint8_t kEndMarker = 0x1A;
 constexpr int kLargestRecordLength = 32768;  // its data, 32,767 bytes, is the longest line
 
 }  // namespace
+
+std::string HostErrorWords(int error) {
+  switch (error) {
+    case ENOENT:
+      return "no such file";
+    case ENOTDIR:
+      return "no such file (a part of the path is no folder)";
+    case EACCES:
+    case EPERM:
+      return "permission denied";
+    case EISDIR:
+      return "a directory";
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return "the medium is full";
+    case EPIPE:
+      return "the reader closed the pipe";
+    case EROFS:
+      return "a read-only file system";
+    case ENAMETOOLONG:
+      return "the name is too long";
+    case ELOOP:
+      return "too many links on the way";
+    case EIO:
+      return "an input or output error of the device";
+    default: {
+      std::string words = std::strerror(error);
+      if (!words.empty() && words[0] >= 'A' && words[0] <= 'Z')
+        words[0] = static_cast<char>(words[0] - 'A' + 'a');
+      return words;
+    }
+  }
+}
+
+int WriteEvery(FileSystem& files, FileSystem::Handle handle, std::string_view bytes,
+               std::size_t& done) {
+  while (done < bytes.size()) {
+    const FileSystem::Moved sent = files.Write(handle, bytes.data() + done, bytes.size() - done);
+    if (sent.error != 0) return sent.error;
+    // A write that takes nothing and reports nothing has found the medium full.
+    if (sent.count == 0) return ENOSPC;
+    done += sent.count;
+  }
+  return 0;
+}
 
 std::string TableNameShown(const std::string& name) {
   return name == "-" ? "standard input" : name;
@@ -27,24 +74,23 @@ std::string RecordsWord(unsigned long long count) {
   return WithThousands(count) + (count == 1 ? " record" : " records");
 }
 
-TableFile OpenTableFile(const std::string& name, const std::atomic<int>* stop) {
-  try {
-    PlainFile file = name == "-" ? PlainFile::StandardInput() : PlainFile::OpenToRead(name);
-    return TableFile(std::move(file), TableNameShown(name), stop);
-  } catch (const FileFailure& failure) {
-    throw CommandFailure(TableNameShown(name), failure.what());
+TableFile OpenTableFile(const std::string& name, CommandHost& host) {
+  FileSystem& files = host.Files();
+  if (name == "-") {
+    return TableFile(host, OwnedHandle(files, host.StandardInput(), true), TableNameShown(name));
   }
+  const FileSystem::Opened opened = files.OpenForReading(name);
+  if (opened.error != 0) throw CommandFailure(name, HostErrorWords(opened.error));
+  return TableFile(host, OwnedHandle(files, opened.handle), name);
 }
 
-TableFile::TableFile(PlainFile file, std::string nameShown, const std::atomic<int>* stop)
-    : file_(std::move(file)), nameShown_(std::move(nameShown)), stop_(stop) {
-  try {
-    if (file_.IsDirectory()) throw FileFailure(FileFault::kIsDirectory, "a directory");
-    size_ = file_.RegularSize();
-    identity_ = file_.Identity();
-  } catch (const FileFailure& failure) {
-    throw CommandFailure(nameShown_, failure.what());
-  }
+TableFile::TableFile(CommandHost& host, OwnedHandle handle, std::string nameShown)
+    : host_(host), handle_(std::move(handle)), nameShown_(std::move(nameShown)) {
+  const FileSystem::Looked file = host_.Files().FactsOfHandle(handle_.get());
+  if (file.error != 0) throw CommandFailure(nameShown_, HostErrorWords(file.error));
+  if (file.facts.kind == FileKind::kDirectory) throw CommandFailure(nameShown_, "a directory");
+  facts_ = file.facts;
+  if (facts_.kind == FileKind::kRegular) size_ = facts_.size;
   buffer_.resize(kBlockSize);
 }
 
@@ -56,13 +102,10 @@ bool TableFile::Hold(std::size_t wanted) {
   end_ -= position_;
   position_ = 0;
   while (end_ < wanted) {
-    Transfer got;
-    try {
-      got = file_.Read(buffer_.data() + end_, buffer_.size() - end_);
-    } catch (const FileFailure& failure) {
-      throw CommandFailure(nameShown_, failure.what());
-    }
-    if (got.interrupted) throw StopRequested{};
+    // A stop signal while the read waits throws TerminationRequested.
+    const FileSystem::Moved got =
+        host_.Files().Read(handle_.get(), buffer_.data() + end_, buffer_.size() - end_);
+    if (got.error != 0) throw CommandFailure(nameShown_, HostErrorWords(got.error));
     if (got.count == 0) {
       atPhysicalEnd_ = true;
       return false;
@@ -88,7 +131,7 @@ uint8_t TableFile::NextHeaderByte() {
 }
 
 bool TableFile::RecordFollows() {
-  if (stop_ != nullptr && stop_->load(std::memory_order_relaxed) != 0) {
+  if (host_.StopSignal() != 0) {
     stopped_ = true;
     return false;
   }

@@ -3,7 +3,6 @@
 // A table read from a host file in large blocks, as the command line and the layout read it.
 // It is a TableSource: the table reader takes its header and records from here.
 
-#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
@@ -12,7 +11,8 @@
 #include <vector>
 
 #include "conversion/TableReader.h"
-#include "host/PlainFiles.h"
+#include "runtime/CommandHost.h"
+#include "runtime/FileSystem.h"
 
 namespace zorbel {
 
@@ -27,15 +27,21 @@ class CommandFailure : public std::runtime_error {
   std::string name_;
 };
 
-// A stop signal came while a read or write waited.
-struct StopRequested {};
+// A host error number in the few plain words a user reads after the file's name.
+std::string HostErrorWords(int error);
+
+// Hands every byte to the handle and gives the host's error number, ENOSPC for a write that
+// took nothing, or 0. `done` counts the bytes taken, also when a stop signal throws
+// TerminationRequested from a write that waits.
+int WriteEvery(FileSystem& files, FileSystem::Handle handle, std::string_view bytes,
+               std::size_t& done);
 
 class TableFile {
  public:
   static constexpr std::size_t kBlockSize = 1 << 20;
 
-  // `stop`, when given, ends the records early once it holds a signal number.
-  TableFile(PlainFile file, std::string nameShown, const std::atomic<int>* stop);
+  // The records end early once the host has caught a stop signal.
+  TableFile(CommandHost& host, OwnedHandle handle, std::string nameShown);
 
   // The header's figures, once read: the header's and the records' failures name them.
   void Know(const TableHeader& header) { header_ = header; }
@@ -47,8 +53,9 @@ class TableFile {
 
   const std::string& nameShown() const { return nameShown_; }
   uint64_t bytesTaken() const { return bytesRead_ - (end_ - position_); }
+  // The size of a regular file; nothing for a pipe, a terminal or a device.
   std::optional<uint64_t> size() const { return size_; }
-  const FileIdentity& identity() const { return identity_; }
+  const FileFacts& facts() const { return facts_; }
   bool stopped() const { return stopped_; }
 
  private:
@@ -56,11 +63,11 @@ class TableFile {
   // Reads until `wanted` bytes lie after the position, or the file ends; false then.
   bool Hold(std::size_t wanted);
 
-  PlainFile file_;
+  CommandHost& host_;
+  OwnedHandle handle_;
   std::string nameShown_;
-  const std::atomic<int>* stop_;
+  FileFacts facts_;
   std::optional<uint64_t> size_;
-  FileIdentity identity_;
   std::optional<TableHeader> header_;
   std::vector<char> buffer_;
   std::size_t position_ = 0;
@@ -74,8 +81,8 @@ class TableFile {
 static_assert(TableSource<TableFile>);
 
 // The table named on the command line: a host path, or "-" for standard input. Throws
-// CommandFailure when it cannot be opened.
-TableFile OpenTableFile(const std::string& name, const std::atomic<int>* stop);
+// CommandFailure when it cannot be opened or is a directory.
+TableFile OpenTableFile(const std::string& name, CommandHost& host);
 
 // "-" as a name in messages, on either side.
 std::string TableNameShown(const std::string& name);

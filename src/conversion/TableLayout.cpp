@@ -2,12 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <utility>
 
 #include "codepage/Cp437.h"
 #include "conversion/TableFile.h"
-#include "host/PlainFiles.h"
+#include "keyboard/KeyboardEvents.h"
 #include "runtime/ProgramExit.h"
 
 namespace zorbel {
@@ -316,31 +317,23 @@ TableLayout ReadLayout(TableFile& table) {
   }
 }
 
-int ShowLayoutOnCommandLine(const LayoutRequest& request, const CommandHost& host) {
+int ShowLayoutOnCommandLine(const LayoutRequest& request, CommandHost& host) {
   std::string shown = TableNameShown(request.table);
   try {
-    TableFile table = OpenTableFile(request.table, host.stop);
+    TableFile table = OpenTableFile(request.table, host);
     const TableLayout layout = ReadLayout(table);
     for (const std::string& warning : layout.warnings)
-      host.writeError("zorbel: " + shown + ": warning: " + warning + "\n");
+      host.WriteStandardError("zorbel: " + shown + ": warning: " + warning + "\n");
     const std::string text = request.json ? LayoutJson(shown, layout) : LayoutText(shown, layout);
-    PlainFile out = PlainFile::StandardOutput();
-    for (std::size_t done = 0; done < text.size();) {
-      const Transfer sent = out.Write(text.data() + done, text.size() - done);
-      if (sent.interrupted) throw StopRequested{};
-      done += sent.count;
-    }
+    std::size_t done = 0;
+    const int error = WriteEvery(host.Files(), host.StandardOutput(), text, done);
+    if (error == EPIPE) return exit_status::kSignalBase + host.BrokenPipeSignal();
+    if (error != 0) throw CommandFailure("standard output", HostErrorWords(error));
     return exit_status::kNormal;
-  } catch (const StopRequested&) {
-    return exit_status::kSignalBase + (host.stop ? host.stop->load() : 0);
-  } catch (const FileFailure& failure) {
-    if (failure.fault() == FileFault::kPipeClosed) {
-      return exit_status::kSignalBase + StopSignals::kPipeSignal;
-    }
-    host.writeError("zorbel: standard output: " + std::string(failure.what()) + "\n");
-    return exit_status::kFailure;
+  } catch (const TerminationRequested& request) {
+    return exit_status::kSignalBase + request.signal;
   } catch (const CommandFailure& failure) {
-    host.writeError("zorbel: " + failure.name() + ": " + failure.what() + "\n");
+    host.WriteStandardError("zorbel: " + failure.name() + ": " + failure.what() + "\n");
     return exit_status::kFailure;
   }
 }

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "conversion/CommandConversion.h"
 #include "conversion/TableReader.h"
+#include "runtime/CommandHost.h"
 
 namespace zorbel {
 
@@ -64,6 +64,6 @@ struct LayoutRequest {
 
 // Prints the layout on standard output and its warnings on standard error. The exit status as
 // the conversion's: 0 (warnings too), 1 after a failure.
-int ShowLayoutOnCommandLine(const LayoutRequest& request, const CommandHost& host);
+int ShowLayoutOnCommandLine(const LayoutRequest& request, CommandHost& host);
 
 }  // namespace zorbel

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <csignal>
 #include <filesystem>
 #include <string>
@@ -11,6 +10,7 @@
 
 #include "conversion/support/ConversionFixture.h"
 #include "conversion/support/ConversionTables.h"
+#include "conversion/support/GatheringCommandHost.h"
 #include "support/DbfTable.h"
 
 namespace zorbel {
@@ -24,16 +24,16 @@ class CommandConversionTest : public ConversionFixture {
  protected:
   int Convert(const std::string& table, const std::string& output, bool skipDeleted = false,
               bool errorIsTerminal = false, bool quiet = false) {
-    errors_.clear();
-    const CommandHost host{.writeError = [this](std::string_view text) { errors_ += text; },
-                           .errorIsTerminal = errorIsTerminal,
-                           .stop = &stop_};
-    return ConvertOnCommandLine(
-        {.table = table, .output = output, .quiet = quiet, .skipDeleted = skipDeleted}, host);
+    host_.errors.clear();
+    host_.errorIsTerminal = errorIsTerminal;
+    const int status = ConvertOnCommandLine(
+        {.table = table, .output = output, .quiet = quiet, .skipDeleted = skipDeleted}, host_);
+    errors_ = host_.errors;
+    return status;
   }
 
+  GatheringCommandHost host_;
   std::string errors_;
-  std::atomic<int> stop_{0};
 };
 
 struct SameBytesCase {
@@ -257,7 +257,7 @@ TEST_F(CommandConversionTest, SummaryOnlyOnATerminalAndNotWhenQuiet) {
 
 TEST_F(CommandConversionTest, CaughtStopSignalEndsBeforeTheNextRecord) {
   WriteFile("table.dbf", SampleTable(3).Bytes());
-  stop_ = SIGTERM;
+  host_.stop = SIGTERM;
   EXPECT_EQ(Convert("table.dbf", "out.txt"), 128 + SIGTERM);
   EXPECT_EQ(ReadFile("out.txt"), "");
   EXPECT_EQ(errors_, "");

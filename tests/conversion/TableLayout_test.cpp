@@ -7,6 +7,7 @@
 
 #include "conversion/TableFile.h"
 #include "conversion/support/ConversionFixture.h"
+#include "conversion/support/GatheringCommandHost.h"
 #include "support/DbfTable.h"
 
 namespace zorbel {
@@ -20,9 +21,11 @@ class TableLayoutTest : public ConversionFixture {
   TableLayout LayoutOf(const DbfTable& table) { return LayoutOfBytes(table.Bytes()); }
   TableLayout LayoutOfBytes(const std::string& bytes) {
     WriteFile("t.dbf", bytes);
-    TableFile file = OpenTableFile("t.dbf", nullptr);
+    TableFile file = OpenTableFile("t.dbf", host_);
     return ReadLayout(file);
   }
+
+  GatheringCommandHost host_;
 };
 
 DbfTable People() {

@@ -208,6 +208,46 @@ TEST(CommandLineConversion, StopSignalsEndAfterAWholeRecord) {
   }
 }
 
+// Standard output is a pipe that nobody reads: zorbel waits to write when the signal comes,
+// and ends with its status, the lines the pipe took staying there.
+TEST(CommandLineConversion, StopSignalsEndAWriteThatWaits) {
+  for (const int signal : {SIGINT, SIGTERM}) {
+    RunFolder folder;
+    const DbfTable table = SampleTable(20000);  // 400,000 bytes of lines, more than a pipe holds
+    folder.Write("t.dbf", table.Bytes());
+    int pipeFds[2];
+    ASSERT_EQ(pipe2(pipeFds, O_CLOEXEC), 0);
+    const int in = OpenIn(folder, "t.dbf", O_RDONLY);
+    const int err = OpenIn(folder, "err.txt", O_WRONLY | O_CREAT | O_TRUNC);
+    Child child = Child::Start(folder, {"t.dbf", "-"}, in, pipeFds[1], err);
+
+    // Waits until the pipe is full and zorbel sleeps in its wait to write.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds{20};
+    int held = 0;
+    while (std::chrono::steady_clock::now() < deadline) {
+      ioctl(pipeFds[0], FIONREAD, &held);
+      if (held >= 65536 && child.State() == 'S') break;
+      std::this_thread::sleep_for(std::chrono::milliseconds{5});
+    }
+    EXPECT_GE(held, 65536) << "zorbel did not fill the pipe";
+    kill(child.pid, signal);
+    const auto exit = child.Wait(std::chrono::seconds{20});
+    std::string taken(static_cast<std::size_t>(held), '\0');
+    const ssize_t got = read(pipeFds[0], taken.data(), taken.size());
+    close(pipeFds[0]);
+    close(pipeFds[1]);
+    close(in);
+    close(err);
+    ASSERT_TRUE(exit.has_value()) << signal;
+    EXPECT_TRUE(exit->exited) << "killed by " << exit->signal;
+    EXPECT_EQ(exit->code, 128 + signal);
+    EXPECT_EQ(folder.Read("err.txt"), "") << signal;
+    ASSERT_GT(got, 0);
+    EXPECT_EQ(taken.substr(0, static_cast<std::size_t>(got)),
+              table.ExpectedText().substr(0, static_cast<std::size_t>(got)));
+  }
+}
+
 TEST(CommandLineConversion, ClosedStandardOutputEndsQuietly) {
   RunFolder folder;
   folder.Write("t.dbf", SampleTable(3000).Bytes());
