@@ -59,7 +59,7 @@ uint8_t TableCopy::CountedByteRead() {
 }
 
 uint8_t TableCopy::PlainByteRead() {
-  byteText_ = channels_.ReadChannelBytes(1, kTableChannel);
+  channels_.ReadChannelBytes(1, kTableChannel, byteText_);
   return static_cast<uint8_t>(byteText_[0]);
 }
 
@@ -70,7 +70,8 @@ bool TableCopy::RecordFollows() {
 }
 
 const std::string& TableCopy::RecordData() {
-  recordText_ = channels_.ReadChannelBytes(ToInteger16(recordLength_), kTableChannel);
+  // Into the same string every time: no allocation per record.
+  channels_.ReadChannelBytes(ToInteger16(recordLength_), kTableChannel, recordText_);
   return recordText_;
 }
 
