@@ -9,7 +9,7 @@
 // terminal run's writes less the batch run's and less the dialogue's own (measured on a table
 // without records). Peak resident size is the largest of zorbel's runs.
 //
-//   zorbel_bench [--runs N]
+//   zorbel_bench [--runs N] [--zorbel PATH]      PATH: another build to time, by default this one
 
 #include <fcntl.h>
 #include <poll.h>
@@ -29,6 +29,7 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/DbfTable.h"
@@ -254,10 +255,10 @@ void PrintRows(const std::vector<Row>& rows) {
 }
 
 // zorbel converts without the dialogue once its --help names the form.
-bool HasCommandLineConversion(const fs::path& folder) {
+bool HasCommandLineConversion(const fs::path& folder, const std::string& zorbel) {
   const fs::path help = folder / "help.txt";
   std::ofstream(help).close();
-  RunRedirected(folder, {ZORBEL_BINARY, "--help"}, nullptr, help.c_str());
+  RunRedirected(folder, {zorbel, "--help"}, nullptr, help.c_str());
   return ReadFile(help).find("TABLE OUTPUT") != std::string::npos;
 }
 
@@ -265,9 +266,20 @@ bool HasCommandLineConversion(const fs::path& folder) {
 
 int main(int argc, char** argv) {
   int runs = 5;
-  if (argc == 3 && std::strcmp(argv[1], "--runs") == 0) runs = std::atoi(argv[2]);
-  if ((argc != 1 && argc != 3) || runs < 1) {
-    std::fprintf(stderr, "usage: zorbel_bench [--runs N]\n");
+  std::string zorbel = ZORBEL_BINARY;
+  bool usage = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view option = argv[i];
+    if (option == "--runs" && i + 1 < argc) {
+      runs = std::atoi(argv[++i]);
+    } else if (option == "--zorbel" && i + 1 < argc) {
+      zorbel = argv[++i];
+    } else {
+      usage = true;
+    }
+  }
+  if (usage || runs < 1) {
+    std::fprintf(stderr, "usage: zorbel_bench [--runs N] [--zorbel PATH]\n");
     return 2;
   }
 
@@ -278,14 +290,14 @@ int main(int argc, char** argv) {
   const fs::path out = folder / "out.txt";
   const fs::path referenceOut = folder / "reference.txt";
   std::ofstream(folder / "answers.txt") << "table.dbf\nout.txt\n";
-  const std::vector<std::string> dialogue{ZORBEL_BINARY};
+  const std::vector<std::string> dialogue{zorbel};
   const std::vector<std::string> dd{"/bin/dd", "if=table.dbf", "of=reference.txt", "bs=512",
                                     "status=none"};
   const std::vector<std::string> loop{TERMINAL_REFERENCE, "table.dbf", "reference.txt"};
   const std::string prompt = "convert:";  // unchanged blanks are never sent: a word without one
   const std::string keys = "table.dbf\rout.txt\r";
 
-  std::printf("zorbel %s, %d runs each, medians\n", ZORBEL_BINARY, runs);
+  std::printf("zorbel %s, %d runs each, medians\n", zorbel.c_str(), runs);
   // The dialogue's own terminal writes, from a table without records, are not the copy's.
   WriteTable(tablePath, {0, 100});
   const long dialogueWrites = RunOnTerminal(folder, dialogue, prompt, keys, nullptr).writes -
@@ -338,7 +350,7 @@ int main(int argc, char** argv) {
   }
 
   // Command line: zorbel TABLE OUTPUT against cp, once zorbel has the form.
-  if (HasCommandLineConversion(folder)) {
+  if (HasCommandLineConversion(folder, zorbel)) {
     const Table table{2'000'000, 100};
     WriteTable(tablePath, table);
     const double megabytes = static_cast<double>(fs::file_size(tablePath)) / 1e6;
@@ -346,7 +358,7 @@ int main(int argc, char** argv) {
                 megabytes);
     std::fflush(stdout);
     const auto convert = [&] {
-      return RunRedirected(folder, {ZORBEL_BINARY, "table.dbf", "out.txt"}, nullptr, nullptr);
+      return RunRedirected(folder, {zorbel, "table.dbf", "out.txt"}, nullptr, nullptr);
     };
     const auto copy = [&] {
       return RunRedirected(folder, {"/bin/cp", "table.dbf", "reference.txt"}, nullptr, nullptr);
