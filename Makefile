@@ -1,25 +1,43 @@
-# `make run` builds and starts zorbel; `make test` installs what the tests need, builds them
-# under AddressSanitizer and UndefinedBehaviorSanitizer (the keyboard's threads also under
-# ThreadSanitizer) and runs every test.
+# `make` builds zorbel at build/release/zorbel and `make run` starts it; `make install` puts it
+# and its man page under PREFIX (default /usr/local, DESTDIR honoured); `make deb` builds a
+# Debian package in build/release. Each first installs what it needs (scripts/install-*-deps).
+# `make test` installs what the tests need, builds them under AddressSanitizer and
+# UndefinedBehaviorSanitizer (the keyboard's threads also under ThreadSanitizer) and runs every
+# test.
 
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
-RELEASE := build/release
+# A variable so that a test can build from a clean folder of its own.
+RELEASE ?= build/release
 ASAN := build/asan
 TSAN := build/tsan
+PREFIX ?= /usr/local
+DESTDIR ?=
 
-.PHONY: all build run test deps bench format clean
+.PHONY: all build run install deb test deps build-deps deb-deps bench format clean
 
 all: build
 
-build:
+build-deps:
+	@scripts/install-build-deps
+
+deb-deps:
+	@scripts/install-build-deps deb
+
+deps:
+	@scripts/install-test-deps
+
+build: build-deps
 	cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(RELEASE) -j $(JOBS)
 
 run: build
 	@$(RELEASE)/zorbel
 
-deps:
-	@scripts/install-test-deps
+install: build
+	DESTDIR='$(DESTDIR)' cmake --install $(RELEASE) --prefix '$(PREFIX)'
+
+deb: deb-deps build
+	cpack --config $(RELEASE)/CPackConfig.cmake -B $(RELEASE)
 
 test: deps
 	cmake -S . -B $(ASAN) -DCMAKE_BUILD_TYPE=Debug -DZORBEL_TESTS=ON -DZORBEL_SANITIZER=address -DZORBEL_WERROR=ON

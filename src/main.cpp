@@ -9,6 +9,7 @@
 
 #include "conversion/MainRoutine.h"
 #include "conversion/ProgramText.h"
+#include "host/HostFiles.h"
 #include "host/HostSignals.h"
 #include "host/KeyboardReader.h"
 #include "host/RawMode.h"
@@ -53,6 +54,25 @@ std::unique_ptr<InputDecoder> DecoderFor(bool inputIsTerminal) {
   return std::make_unique<TextKeyDecoder>();
 }
 
+// The program's own descriptors that a typed name could reach (/proc/self/fd/N, /dev/stdout),
+// as the channels must refuse them: writing into a pipe of its own would signal or stop the
+// program, and standard output as a file receives the final screen at the end.
+HeldFiles FilesHeldBy(FileSystem& files, const HostSignals& signals, const KeyboardReader& reader) {
+  HeldFiles held;
+  const auto add = [&files](std::vector<FileIdentity>& to, int fd, bool regularOnly) {
+    const FileSystem::Looked file = files.FactsOfHandle(fd);
+    if (file.error != 0) return;
+    if (regularOnly && file.facts.kind != FileKind::kRegular) return;
+    to.push_back(file.facts.identity);
+  };
+  for (const int fd : signals.PipeFds())
+    add(held.anyMode, fd, false);
+  for (const int fd : reader.WakePipeFds())
+    add(held.anyMode, fd, false);
+  add(held.forOutput, STDOUT_FILENO, true);
+  return held;
+}
+
 // A stop, a continue or a resize; runs on the keyboard reader's thread.
 void AnswerHostChange(int signal, RawMode& rawMode, TtyTerminal* tty) {
   if (signal == SIGTSTP) {
@@ -88,7 +108,8 @@ int RunOnHost() {
 
   Keyboard keyboard;
   TextScreen screen(terminal, keyboard);
-  ChannelTable channels;
+  HostFiles files;
+  ChannelTable channels(files);
   TrapTable traps(screen, keyboard, channels,
                   EndSetting{.keyWait = inputIsTerminal && outputIsTerminal});
   PromptedInput input(screen, [&traps] { traps.BreakEnd(); });
@@ -97,6 +118,7 @@ int RunOnHost() {
   KeyboardReader reader(
       keyboard, STDIN_FILENO, DecoderFor(inputIsTerminal), signals.ReadFd(),
       [&rawMode, &tty](int signal) { AnswerHostChange(signal, rawMode, tty.get()); });
+  channels.RefuseHeldFiles(FilesHeldBy(files, signals, reader));
 
   screen.OpenScreen();
   const int status = RunProgram(traps, [&program] { program.Run(); });

@@ -1,32 +1,25 @@
 #pragma once
 
-#include <sys/stat.h>
-#include <sys/types.h>
-
-#include <optional>
 #include <string>
+
+#include "runtime/FileSystem.h"
 
 namespace zorbel {
 
-// The POSIX calls the channel layer makes, behind one small interface so that tests can make a
-// call fail where no real mechanism exists (running as root, a read-only file is still writable).
-// Each call follows the POSIX convention: -1 with errno set on failure. EINTR is already retried.
-class HostFiles {
+// The channel layer's files on POSIX: each call straight through to the host, interrupted calls
+// retried. Descriptors are opened close-on-exec and never become the controlling terminal.
+class HostFiles : public FileSystem {
  public:
-  virtual ~HostFiles() = default;
-
-  virtual int Open(const std::string& path, int flags, mode_t permissions);
-  virtual ssize_t Read(int handle, void* buffer, size_t count);
-  virtual ssize_t Write(int handle, const void* buffer, size_t count);
-  virtual int CutToZero(int handle);
-  virtual int Close(int handle);
-  virtual int Status(const std::string& path, struct stat& status);
-  virtual int HandleStatus(int handle, struct stat& status);
-  // The current directory, or nothing (errno set) when the host cannot tell it.
-  virtual std::optional<std::string> CurrentDirectory();
+  Opened OpenForReading(const std::string& path) override;
+  Opened OpenForWriting(const std::string& path) override;
+  int Create(const std::string& path) override;
+  int CutToZero(Handle handle) override;
+  Moved Read(Handle handle, char* buffer, std::size_t count) override;
+  Moved Write(Handle handle, const char* bytes, std::size_t count) override;
+  int Close(Handle handle) override;
+  Looked FactsOfPath(const std::string& path) override;
+  Looked FactsOfHandle(Handle handle) override;
+  std::optional<std::string> CurrentDirectory() override;
 };
-
-// The real host: the calls above, straight through.
-HostFiles& RealHostFiles();
 
 }  // namespace zorbel

@@ -24,6 +24,8 @@ class HostSignals {
 
   // Non-blocking; each byte read is the number of a caught signal.
   int ReadFd() const noexcept { return readFd_; }
+  // Both ends of the self-pipe, which no file channel may open.
+  std::array<int, 2> PipeFds() const noexcept { return {readFd_, writeFd_}; }
 
   static constexpr std::array<int, 6> kCaught{SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGCONT, SIGTSTP};
   static constexpr std::array<int, 2> kIgnored{SIGPIPE, SIGXFSZ};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -36,6 +37,9 @@ class KeyboardReader {
 
   // Wakes the thread and joins it; keys not yet read stay unread. Further calls do nothing.
   void Stop();
+
+  // Both ends of the thread's wake pipe, which no file channel may open.
+  std::array<int, 2> WakePipeFds() const noexcept { return {stopReadFd_, stopWriteFd_}; }
 
  private:
   void Run();

@@ -1,341 +1,376 @@
 #include "runtime/ChannelTable.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <cstring>
 #include <new>
-#include <source_location>
 #include <stdexcept>
 #include <utility>
+#include <variant>
 
 #include "error/RunError.h"
-#include "host/HostErrors.h"
-#include "host/HostFiles.h"
-#include "runtime/HostPath.h"
+#include "runtime/ChannelErrors.h"
+#include "runtime/PathForm.h"
 
 namespace zorbel {
 namespace {
 
 constexpr int kBufferSize = 512;
 constexpr int kLowestChannel = 1;
-constexpr int kHighestChannel = 255;
 constexpr unsigned char kEndMarker = 0x1A;  // Ctrl-Z
-constexpr mode_t kOrdinaryAttributes = 0666;
 constexpr std::string_view kLineEnd = "\r\n";
 
 [[noreturn]] void Raise(int number, std::source_location where = std::source_location::current()) {
   throw RunError(number, where);
 }
 
-struct ChannelRecord {
-  int number = 0;
-  int mode = 0;
-  int handle = -1;
-  std::array<char, kBufferSize> buffer{};
-  int fill = 0;
-  int position = 0;
-  bool moreData = true;
-  bool cutPending = false;
-  bool isDevice = false;
-  std::string path;
-  dev_t device = 0;  // file identity, for the same-file test
-  ino_t inode = 0;
-
-  // A device gives one byte per read, so nothing is taken from it before it is wanted.
-  int InputCapacity() const { return isDevice ? 1 : kBufferSize; }
-  HostStep TransferStep() const {
-    return isDevice ? HostStep::kTransferDevice : HostStep::kTransferDisk;
-  }
-};
-
-// A handle that is closed again unless the open gets as far as binding it to a channel.
-class PendingHandle {
+// A host handle, closed quietly when its owner goes unless closed before.
+class OwnedHandle {
  public:
-  PendingHandle(HostFiles& host, int handle) : host_(host), handle_(handle) {}
-  ~PendingHandle() {
-    if (handle_ >= 0) host_.Close(handle_);
+  OwnedHandle(FileSystem& files, FileSystem::Handle handle) : files_(&files), handle_(handle) {}
+  OwnedHandle(OwnedHandle&& other) noexcept
+      : files_(other.files_), handle_(std::exchange(other.handle_, -1)) {}
+  OwnedHandle& operator=(OwnedHandle&&) = delete;
+  ~OwnedHandle() {
+    if (IsOpen()) files_->Close(handle_);
   }
-  PendingHandle(const PendingHandle&) = delete;
-  PendingHandle& operator=(const PendingHandle&) = delete;
 
-  int get() const { return handle_; }
-  int Release() { return std::exchange(handle_, -1); }
+  FileSystem::Handle get() const { return handle_; }
+  bool IsOpen() const { return handle_ >= 0; }
+  // The host's error number; the handle is gone either way.
+  int Close() { return files_->Close(std::exchange(handle_, -1)); }
 
  private:
-  HostFiles& host_;
-  int handle_;
+  FileSystem* files_;
+  FileSystem::Handle handle_;
 };
+
+// Bytes fetched from the host and not yet delivered: bytes[next, fill).
+struct InputBuffer {
+  std::array<char, kBufferSize> bytes;
+  int fill = 0;
+  int next = 0;
+  bool moreData = true;  // once false, never true again
+};
+
+// Bytes put and not yet handed to the host: bytes[0, waiting).
+struct OutputBuffer {
+  std::array<char, kBufferSize> bytes;
+  int waiting = 0;
+  bool cutPending = false;  // a disk file is cut at the first write of its buffer
+};
+
+bool DirectoryMissing(FileSystem& files, const std::string& path) {
+  const FileSystem::Looked directory = files.FactsOfPath(DirectoryOf(path));
+  return directory.error != 0 || directory.facts.kind != FileKind::kDirectory;
+}
+
+[[noreturn]] void RaiseOpenFailure(FileSystem& files, int hostError, HostStep step,
+                                   const std::string& path) {
+  if (hostError == ENOENT && DirectoryMissing(files, path)) Raise(error::kPathNotFound);
+  Raise(RunErrorForHostError(hostError, step));
+}
+
+HostStep OpenStep(int mode) {
+  return mode == ChannelTable::kInput ? HostStep::kOpenInput : HostStep::kOpenOutput;
+}
+
+FileSystem::Handle OpenForInput(FileSystem& files, const std::string& path) {
+  const FileSystem::Opened opened = files.OpenForReading(path);
+  if (opened.error != 0) RaiseOpenFailure(files, opened.error, HostStep::kOpenInput, path);
+  return opened.handle;
+}
+
+// Opened without cutting: an existing file keeps its content until the first buffer write.
+FileSystem::Handle OpenForOutput(FileSystem& files, const std::string& path) {
+  FileSystem::Opened opened = files.OpenForWriting(path);
+  if (opened.error == ENOENT) {
+    if (DirectoryMissing(files, path)) Raise(error::kPathNotFound);
+    if (const int error = files.Create(path); error != 0) {
+      RaiseOpenFailure(files, error, HostStep::kCreate, path);
+    }
+    opened = files.OpenForWriting(path);
+  }
+  if (opened.error != 0) RaiseOpenFailure(files, opened.error, HostStep::kOpenOutput, path);
+  return opened.handle;
+}
 
 }  // namespace
 
-struct ChannelTable::Impl {
-  explicit Impl(HostFiles& files) : host(files) {}
-
-  HostFiles& host;
-  std::array<std::unique_ptr<ChannelRecord>, kHighestChannel + 1> channels;
-
-  ChannelRecord* Find(int number) {
-    if (number < kLowestChannel || number > kHighestChannel) return nullptr;
-    return channels[static_cast<size_t>(number)].get();
-  }
-
-  // Closes the handle, reporting nothing, and frees the number.
-  void Release(int number) {
-    auto& slot = channels[static_cast<size_t>(number)];
-    if (!slot) return;
-    host.Close(slot->handle);
-    slot.reset();
-  }
-
-  bool DirectoryMissing(const std::string& path) {
-    struct stat status {};
-    return host.Status(DirectoryOf(path), status) != 0 || !S_ISDIR(status.st_mode);
-  }
-
-  [[noreturn]] void RaiseOpenFailure(int hostError, HostStep step, const std::string& path) {
-    if (hostError == ENOENT && DirectoryMissing(path)) Raise(error::kPathNotFound);
-    Raise(RunErrorForHostError(hostError, step));
-  }
-
-  bool HoldsIdentity(const struct stat& status) {
-    return std::any_of(channels.begin(), channels.end(), [&](const auto& channel) {
-      return channel && channel->device == status.st_dev && channel->inode == status.st_ino;
-    });
-  }
-
-  // By name, or by identity when the name leads to an existing file.
-  bool HoldsSameFile(const std::string& path) {
-    const bool sameName = std::any_of(channels.begin(), channels.end(), [&](const auto& channel) {
-      return channel && channel->path == path;
-    });
-    if (sameName) return true;
-    struct stat status {};
-    return host.Status(path, status) == 0 && HoldsIdentity(status);
-  }
-
-  int OpenForInput(const std::string& path) {
-    const int handle = host.Open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY, 0);
-    if (handle < 0) RaiseOpenFailure(errno, HostStep::kOpenInput, path);
-    return handle;
-  }
-
-  // Opened without cutting: an existing file keeps its content until the first buffer write.
-  int OpenForOutput(const std::string& path) {
-    constexpr int kFlags = O_WRONLY | O_CLOEXEC | O_NOCTTY;
-    int handle = host.Open(path, kFlags, 0);
-    if (handle < 0 && errno == ENOENT) {
-      if (DirectoryMissing(path)) Raise(error::kPathNotFound);
-      const int created = host.Open(path, kFlags | O_CREAT, kOrdinaryAttributes);
-      if (created < 0) RaiseOpenFailure(errno, HostStep::kCreate, path);
-      host.Close(created);
-      handle = host.Open(path, kFlags, 0);
+class ChannelTable::Channel {
+ public:
+  Channel(FileSystem& files, OwnedHandle&& handle, int mode, const FileFacts& facts,
+          std::string path)
+      : files_(files),
+        handle_(std::move(handle)),
+        isDevice_(facts.kind == FileKind::kDevice),
+        path_(std::move(path)),
+        identity_(facts.identity) {
+    if (mode == kInput) {
+      buffer_.emplace<InputBuffer>();
+    } else {
+      buffer_.emplace<OutputBuffer>().cutPending = !isDevice_;
     }
-    if (handle < 0) RaiseOpenFailure(errno, HostStep::kOpenOutput, path);
-    return handle;
   }
 
-  void Open(std::string_view name, int number, int mode) {
-    if (mode != kInput && mode != kOutput) Raise(error::kBadFileMode);
-    if (name.empty()) Raise(error::kBadFileNameOrNumber);
+  int mode() const { return std::holds_alternative<InputBuffer>(buffer_) ? kInput : kOutput; }
+  bool IsOpen() const { return handle_.IsOpen(); }
+  const std::string& path() const { return path_; }
+  const FileIdentity& identity() const { return identity_; }
 
-    const bool deviceName = IsDeviceName(name);
-    std::string path;
-    if (!deviceName) path = FormCompletePath(name, [this] { return host.CurrentDirectory(); });
-
-    if (number < kLowestChannel || number > kHighestChannel) {
-      Raise(error::kBadFileNameOrNumber);
-    }
-    if (Find(number) != nullptr) Raise(error::kFileAlreadyOpen);
-
-    if (deviceName) Raise(error::kDeviceUnavailable);
-
-    if (mode == kOutput && HoldsSameFile(path)) Raise(error::kFileAlreadyOpen);
-
-    PendingHandle handle(host, mode == kInput ? OpenForInput(path) : OpenForOutput(path));
-    const HostStep openStep = mode == kInput ? HostStep::kOpenInput : HostStep::kOpenOutput;
-    struct stat status {};
-    if (host.HandleStatus(handle.get(), status) != 0) RaiseOpenFailure(errno, openStep, path);
-    if (S_ISDIR(status.st_mode)) Raise(error::kPathFileAccessError);
-    // Checked again on the open handle: the file may have been swapped since the name was
-    // looked up, and nothing has been cut yet.
-    if (mode == kOutput && HoldsIdentity(status)) Raise(error::kFileAlreadyOpen);
-
-    std::unique_ptr<ChannelRecord> record;
+  // Exactly count bytes into bytes, all of them data (0x1A included: only the end test treats
+  // the marker as an end), copied a buffer's run at a time.
+  void Read(int count, std::string& bytes) {
     try {
-      record = std::make_unique<ChannelRecord>();
-    } catch (const std::bad_alloc&) {
-      Raise(error::kOutOfMemory);
-    }
-    record->number = number;
-    record->mode = mode;
-    record->isDevice = S_ISCHR(status.st_mode) || S_ISFIFO(status.st_mode);
-    record->cutPending = mode == kOutput && !record->isDevice;
-    record->path = std::move(path);
-    record->device = status.st_dev;
-    record->inode = status.st_ino;
-    record->handle = handle.Release();
-    channels[static_cast<size_t>(number)] = std::move(record);
-  }
-
-  // Refills an exhausted buffer with one read; false at the end of the data.
-  bool FillIfEmpty(ChannelRecord& channel) {
-    if (!channel.moreData) return false;
-    if (channel.position < channel.fill) return true;
-    const ssize_t count = host.Read(channel.handle, channel.buffer.data(),
-                                    static_cast<size_t>(channel.InputCapacity()));
-    if (count < 0) Raise(RunErrorForHostError(errno, channel.TransferStep()));
-    if (count == 0) {
-      channel.moreData = false;
-      return false;
-    }
-    channel.fill = static_cast<int>(count);
-    channel.position = 0;
-    return true;
-  }
-
-  std::string Read(int count, int number) {
-    ChannelRecord* channel = Find(number);
-    if (channel == nullptr) Raise(error::kBadFileNameOrNumber);
-    if (channel->mode != kInput) Raise(error::kInputPastEndOfFile);
-    if (count < 0) Raise(error::kIllegalFunctionCall);
-    std::string bytes;
-    try {
-      bytes.reserve(static_cast<size_t>(count));
+      // Its own size again costs nothing; a longer one is filled before it is copied over.
+      bytes.resize(static_cast<size_t>(count));
     } catch (const std::bad_alloc&) {
       Raise(error::kOutOfStringSpace);
     } catch (const std::length_error&) {
       Raise(error::kOutOfStringSpace);
     }
-    // Every byte is data, 0x1A included: only the end test treats the marker as an end. Bytes
-    // move a buffer's run at a time; the refills come where single takes would make them.
-    while (bytes.size() < static_cast<size_t>(count)) {
-      if (!FillIfEmpty(*channel)) Raise(error::kInputPastEndOfFile);
-      const int run =
-          std::min(channel->fill - channel->position, count - static_cast<int>(bytes.size()));
-      bytes.append(channel->buffer.data() + channel->position, static_cast<size_t>(run));
-      channel->position += run;
+    InputBuffer& in = input();
+    for (int done = 0; done < count;) {
+      if (!FillIfEmpty()) Raise(error::kInputPastEndOfFile);
+      const int run = std::min(in.fill - in.next, count - done);
+      std::memcpy(bytes.data() + done, in.bytes.data() + in.next, static_cast<size_t>(run));
+      in.next += run;
+      done += run;
     }
-    return bytes;
   }
 
-  int AtEnd(int number) {
-    ChannelRecord* channel = Find(number);
-    if (channel == nullptr) Raise(error::kBadFileNameOrNumber);
-    if (channel->mode != kInput) Raise(error::kBadFileMode);
-    if (!FillIfEmpty(*channel)) return -1;
+  int AtEnd() {
+    if (!FillIfEmpty()) return -1;
+    InputBuffer& in = input();
     // Only looked at: the next read delivers the same byte.
-    const auto next =
-        static_cast<unsigned char>(channel->buffer[static_cast<size_t>(channel->position)]);
-    if (next == kEndMarker && !channel->isDevice) {
+    const auto next = static_cast<unsigned char>(in.bytes[static_cast<size_t>(in.next)]);
+    if (next == kEndMarker && !isDevice_) {
       // The marker ends the data for good; nothing behind it is read.
-      channel->moreData = false;
+      in.moreData = false;
       return -1;
     }
     return 0;
   }
 
-  void WriteBuffer(ChannelRecord& channel) {
-    if (channel.cutPending) {
-      channel.cutPending = false;
-      if (host.CutToZero(channel.handle) != 0) {
-        Raise(RunErrorForHostError(errno, channel.TransferStep()));
-      }
-    }
-    if (channel.position == 0) return;
-    const auto count = static_cast<size_t>(channel.position);
-    channel.position = 0;
-    const ssize_t accepted = host.Write(channel.handle, channel.buffer.data(), count);
-    if (accepted < 0 && !IsMediumFull(errno)) {
-      Raise(RunErrorForHostError(errno, channel.TransferStep()));
-    }
-    if (accepted < static_cast<ssize_t>(count)) {
-      Release(channel.number);  // the bytes accepted stay in the file
-      Raise(error::kDiskFull);
+  void WriteLine(std::string_view text) {
+    Put(text);
+    Put(kLineEnd);
+    // A device is handed every line at once.
+    if (isDevice_) WriteBuffer();
+  }
+
+  // Writes what an output buffer holds, then closes the handle; raises the first failure.
+  void Close() {
+    const HostStep step = TransferStep();
+    if (mode() == kOutput) WriteBuffer();
+    if (const int error = handle_.Close(); error != 0) {
+      Raise(IsMediumFull(error) ? error::kDiskFull : RunErrorForHostError(error, step));
     }
   }
 
-  void PutBytes(ChannelRecord& channel, std::string_view bytes) {
+ private:
+  InputBuffer& input() { return std::get<InputBuffer>(buffer_); }
+  OutputBuffer& output() { return std::get<OutputBuffer>(buffer_); }
+
+  HostStep TransferStep() const {
+    return isDevice_ ? HostStep::kTransferDevice : HostStep::kTransferDisk;
+  }
+
+  // Refills an exhausted buffer with one host read; false at the end of the data. A device gives
+  // one byte per read, so nothing is taken from it before it is wanted.
+  bool FillIfEmpty() {
+    InputBuffer& in = input();
+    if (!in.moreData) return false;
+    if (in.next < in.fill) return true;
+    const size_t capacity = isDevice_ ? 1 : in.bytes.size();
+    const FileSystem::Moved read = files_.Read(handle_.get(), in.bytes.data(), capacity);
+    if (read.error != 0) Raise(RunErrorForHostError(read.error, TransferStep()));
+    if (read.count == 0) {
+      in.moreData = false;
+      return false;
+    }
+    in.fill = static_cast<int>(read.count);
+    in.next = 0;
+    return true;
+  }
+
+  void Put(std::string_view bytes) {
+    OutputBuffer& out = output();
     while (!bytes.empty()) {
-      if (channel.position == kBufferSize) WriteBuffer(channel);
-      const auto run = std::min(static_cast<size_t>(kBufferSize - channel.position), bytes.size());
-      std::memcpy(channel.buffer.data() + channel.position, bytes.data(), run);
-      channel.position += static_cast<int>(run);
+      if (out.waiting == kBufferSize) WriteBuffer();
+      const auto run = std::min(static_cast<size_t>(kBufferSize - out.waiting), bytes.size());
+      std::memcpy(out.bytes.data() + out.waiting, bytes.data(), run);
+      out.waiting += static_cast<int>(run);
       bytes.remove_prefix(run);
     }
   }
 
-  void WriteLine(int number, std::string_view text) {
-    ChannelRecord* channel = Find(number);
-    if (channel == nullptr) Raise(error::kBadFileNameOrNumber);
-    if (channel->mode != kOutput) Raise(error::kBadFileMode);
-    PutBytes(*channel, text);
-    PutBytes(*channel, kLineEnd);
-    // A device is handed every line at once.
-    if (channel->isDevice) WriteBuffer(*channel);
-  }
-
-  void CloseAll() {
-    for (int number = kLowestChannel; number <= kHighestChannel; ++number) {
-      ChannelRecord* channel = Find(number);
-      if (channel == nullptr) continue;
-      const HostStep step = channel->TransferStep();
-      try {
-        if (channel->mode == kOutput) WriteBuffer(*channel);
-      } catch (...) {
-        Release(number);  // a failing channel is released all the same
-        throw;
+  // A write that the host accepts only in part closes the handle (the bytes accepted stay in
+  // the file), and the table then frees the number.
+  void WriteBuffer() {
+    OutputBuffer& out = output();
+    if (out.cutPending) {
+      out.cutPending = false;
+      if (const int error = files_.CutToZero(handle_.get()); error != 0) {
+        Raise(RunErrorForHostError(error, TransferStep()));
       }
-      const int handle = channel->handle;
-      channels[static_cast<size_t>(number)].reset();
-      if (host.Close(handle) != 0) {
-        Raise(IsMediumFull(errno) ? error::kDiskFull : RunErrorForHostError(errno, step));
-      }
+    }
+    if (out.waiting == 0) return;
+    const auto count = static_cast<size_t>(out.waiting);
+    out.waiting = 0;
+    const FileSystem::Moved written = files_.Write(handle_.get(), out.bytes.data(), count);
+    if (written.error != 0 && !IsMediumFull(written.error)) {
+      Raise(RunErrorForHostError(written.error, TransferStep()));
+    }
+    if (written.count < count) {
+      handle_.Close();
+      Raise(error::kDiskFull);
     }
   }
 
-  void CloseQuietly() noexcept {
-    for (int number = kLowestChannel; number <= kHighestChannel; ++number) {
-      ChannelRecord* channel = Find(number);
-      if (channel == nullptr) continue;
-      try {
-        if (channel->mode == kOutput) WriteBuffer(*channel);
-      } catch (...) {
-      }
-      Release(number);
-    }
-  }
+  FileSystem& files_;
+  OwnedHandle handle_;
+  bool isDevice_;
+  std::string path_;
+  FileIdentity identity_;
+  std::variant<InputBuffer, OutputBuffer> buffer_;
 };
 
-ChannelTable::ChannelTable() : ChannelTable(RealHostFiles()) {}
-
-ChannelTable::ChannelTable(HostFiles& host) : impl_(std::make_unique<Impl>(host)) {}
+ChannelTable::ChannelTable(FileSystem& files) : files_(files) {}
 
 ChannelTable::~ChannelTable() {
-  impl_->CloseQuietly();
+  CloseChannels(false);
 }
 
 void ChannelTable::OpenChannel(std::string_view name, int number, int mode) {
-  impl_->Open(name, number, mode);
+  // The order of the checks is the order in which the user meets the errors when several apply:
+  // a bad name gives 64 even on a busy channel, a busy channel 55 even for a device name or a
+  // missing file, and the same-file test comes before the host opens anything, so that a file
+  // open on another channel is never created, opened or cut by an output open.
+  if (mode != kInput && mode != kOutput) Raise(error::kBadFileMode);
+  if (name.empty()) Raise(error::kBadFileNameOrNumber);
+
+  const bool deviceName = IsDeviceName(name);
+  std::string path;
+  if (!deviceName) path = FormCompletePath(name, [this] { return files_.CurrentDirectory(); });
+
+  if (number < kLowestChannel || number > kHighestChannel) Raise(error::kBadFileNameOrNumber);
+  if (Find(number) != nullptr) Raise(error::kFileAlreadyOpen);
+
+  if (deviceName) Raise(error::kDeviceUnavailable);
+
+  if (mode == kOutput && HoldsPath(path)) Raise(error::kFileAlreadyOpen);
+
+  OwnedHandle handle(files_,
+                     mode == kInput ? OpenForInput(files_, path) : OpenForOutput(files_, path));
+  const FileSystem::Looked file = files_.FactsOfHandle(handle.get());
+  if (file.error != 0) RaiseOpenFailure(files_, file.error, OpenStep(mode), path);
+  if (file.facts.kind == FileKind::kDirectory) Raise(error::kPathFileAccessError);
+  // Checked again on the open handle, before anything is cut: the file may have been swapped
+  // since the name was looked up. The program's own files are known only by identity: a name
+  // such as /proc/self/fd/3 or /dev/stdout leads to them.
+  if (mode == kOutput && HoldsIdentity(file.facts.identity)) Raise(error::kFileAlreadyOpen);
+  if (IsHeld(file.facts.identity, mode)) Raise(error::kFileAlreadyOpen);
+
+  try {
+    channels_[static_cast<size_t>(number)] =
+        std::make_unique<Channel>(files_, std::move(handle), mode, file.facts, std::move(path));
+  } catch (const std::bad_alloc&) {
+    Raise(error::kOutOfMemory);
+  }
 }
 
 std::string ChannelTable::ReadChannelBytes(int count, int number) {
-  return impl_->Read(count, number);
+  std::string bytes;
+  ReadChannelBytes(count, number, bytes);
+  return bytes;
+}
+
+void ChannelTable::ReadChannelBytes(int count, int number, std::string& bytes) {
+  Channel& channel = Expect(number, kInput, error::kInputPastEndOfFile);
+  if (count < 0) Raise(error::kIllegalFunctionCall);
+  try {
+    channel.Read(count, bytes);
+  } catch (const RunError&) {
+    bytes.clear();
+    throw;
+  }
 }
 
 int ChannelTable::ChannelAtEnd(int number) {
-  return impl_->AtEnd(number);
+  return Expect(number, kInput, error::kBadFileMode).AtEnd();
 }
 
 void ChannelTable::WriteChannelLine(int number, std::string_view text) {
-  impl_->WriteLine(number, text);
+  Channel& channel = Expect(number, kOutput, error::kBadFileMode);
+  try {
+    channel.WriteLine(text);
+  } catch (const RunError&) {
+    FreeIfClosed(number);
+    throw;
+  }
 }
 
 void ChannelTable::CloseAllChannels() {
-  impl_->CloseAll();
+  CloseChannels(true);
+}
+
+void ChannelTable::RefuseHeldFiles(HeldFiles held) {
+  held_ = std::move(held);
+}
+
+ChannelTable::Channel* ChannelTable::Find(int number) {
+  if (number < kLowestChannel || number > kHighestChannel) return nullptr;
+  return channels_[static_cast<size_t>(number)].get();
+}
+
+ChannelTable::Channel& ChannelTable::Expect(int number, int mode, int wrongMode,
+                                            std::source_location where) {
+  Channel* channel = Find(number);
+  if (channel == nullptr) Raise(error::kBadFileNameOrNumber, where);
+  if (channel->mode() != mode) Raise(wrongMode, where);
+  return *channel;
+}
+
+void ChannelTable::FreeIfClosed(int number) {
+  auto& slot = channels_[static_cast<size_t>(number)];
+  if (slot && !slot->IsOpen()) slot.reset();
+}
+
+bool ChannelTable::HoldsPath(const std::string& path) const {
+  const bool sameName = std::any_of(channels_.begin(), channels_.end(), [&](const auto& channel) {
+    return channel && channel->path() == path;
+  });
+  if (sameName) return true;
+  // The name may lead to an open file by another way (a link, another spelling).
+  const FileSystem::Looked file = files_.FactsOfPath(path);
+  return file.error == 0 && HoldsIdentity(file.facts.identity);
+}
+
+bool ChannelTable::HoldsIdentity(const FileIdentity& identity) const {
+  return std::any_of(channels_.begin(), channels_.end(), [&](const auto& channel) {
+    return channel && channel->identity() == identity;
+  });
+}
+
+bool ChannelTable::IsHeld(const FileIdentity& identity, int mode) const {
+  const auto holds = [&](const std::vector<FileIdentity>& files) {
+    return std::find(files.begin(), files.end(), identity) != files.end();
+  };
+  return holds(held_.anyMode) || (mode == kOutput && holds(held_.forOutput));
+}
+
+void ChannelTable::CloseChannels(bool reporting) {
+  for (auto& slot : channels_) {
+    if (!slot) continue;
+    // The number is free whatever the close meets.
+    const std::unique_ptr<Channel> channel = std::move(slot);
+    try {
+      channel->Close();
+    } catch (const RunError&) {
+      if (reporting) throw;
+    }
+  }
 }
 
 }  // namespace zorbel

@@ -1,13 +1,22 @@
 #pragma once
 
-#include <cstdint>
+#include <array>
 #include <memory>
+#include <source_location>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "runtime/FileSystem.h"
 
 namespace zorbel {
 
-class HostFiles;
+// Files the program itself holds, which no channel may open: its own pipes, in either mode, and
+// for output the file that receives the final screen.
+struct HeldFiles {
+  std::vector<FileIdentity> anyMode;
+  std::vector<FileIdentity> forOutput;
+};
 
 // Numbered sequential file channels (1-255), each with a 512-byte buffer. Every failure is
 // thrown as a RunError.
@@ -15,22 +24,45 @@ class ChannelTable {
  public:
   enum Mode : int { kInput = 1, kOutput = 2 };
 
-  ChannelTable();
-  // The same over another host, for tests that make host calls fail.
-  explicit ChannelTable(HostFiles& host);
+  // The files come from the host through files, which must outlive the table.
+  explicit ChannelTable(FileSystem& files);
   ~ChannelTable();  // closes what is still open, reporting nothing
   ChannelTable(const ChannelTable&) = delete;
   ChannelTable& operator=(const ChannelTable&) = delete;
 
   void OpenChannel(std::string_view name, int number, int mode);
   std::string ReadChannelBytes(int count, int number);
+  // The same into bytes, whose capacity is reused, so that a copy loop reads every record
+  // without allocating. After a failure bytes holds nothing of use.
+  void ReadChannelBytes(int count, int number, std::string& bytes);
   int ChannelAtEnd(int number);  // -1 when the channel's data is exhausted, 0 otherwise
   void WriteChannelLine(int number, std::string_view text);
   void CloseAllChannels();
 
+  // From now on an open of one of these files raises 55, like one of a file already open.
+  void RefuseHeldFiles(HeldFiles held);
+
  private:
-  struct Impl;
-  std::unique_ptr<Impl> impl_;
+  class Channel;  // one open channel: its handle, its file's facts and its buffer
+  static constexpr int kHighestChannel = 255;
+
+  Channel* Find(int number);
+  // The open channel of that mode; raises 52 for a number that is not open, else wrongMode.
+  Channel& Expect(int number, int mode, int wrongMode,
+                  std::source_location where = std::source_location::current());
+  // A channel whose handle a failure has closed gives up its number.
+  void FreeIfClosed(int number);
+  // Whether an open channel holds the file, by its complete path or by its identity.
+  bool HoldsPath(const std::string& path) const;
+  bool HoldsIdentity(const FileIdentity& identity) const;
+  bool IsHeld(const FileIdentity& identity, int mode) const;
+  // Closes every open channel in number order. Reporting, the first failure is raised at once
+  // (that channel is released, those not reached stay open); quiet, every one is closed.
+  void CloseChannels(bool reporting);
+
+  FileSystem& files_;
+  std::array<std::unique_ptr<Channel>, kHighestChannel + 1> channels_;
+  HeldFiles held_;
 };
 
 }  // namespace zorbel

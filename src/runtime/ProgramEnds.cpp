@@ -1,52 +1,68 @@
-// The ends of the program and the end sequence they share.
+#include "runtime/ProgramEnds.h"
 
 #include <thread>
 
 #include "keyboard/KeyboardEvents.h"
 #include "runtime/FatalReport.h"
 #include "runtime/ProgramExit.h"
-#include "runtime/TrapTable.h"
 
 namespace zorbel {
 namespace {
 
 constexpr int kMostChannels = 255;
+// The break end's error number: not 0, and no number a RunError carries.
+constexpr int kBreakCode = -1;
 constexpr std::string_view kBreakText = "*Break*";
 constexpr std::string_view kKeyWaitText = "Hit any key to return to system";
 
 }  // namespace
 
-void TrapTable::EndProgram() {
-  errorNumber_ = 0;
-  RunEndSequence({exit_status::kNormal, true, false});
+ProgramEnds::ProgramEnds(TextScreen& screen, Keyboard& keyboard, ChannelTable& channels,
+                         KeyTraps& keyTraps, EndSetting setting)
+    : screen_(screen),
+      keyboard_(keyboard),
+      channels_(channels),
+      keyTraps_(keyTraps),
+      setting_(setting) {}
+
+void ProgramEnds::EndProgram() {
+  RunEndSequence(
+      {.errorNumber = 0, .status = exit_status::kNormal, .keyWait = true, .fatal = false});
 }
 
-void TrapTable::BreakEnd() {
+void ProgramEnds::BreakEnd() {
   keyboard_.ClearQueue();
-  errorNumber_ = kBreakCode;
   screen_.WriteScreenText(kBreakText);  // right after the typed text, where the editor left it
-  RunEndSequence({exit_status::kNormal, true, false});
+  RunEndSequence(
+      {.errorNumber = kBreakCode, .status = exit_status::kNormal, .keyWait = true, .fatal = false});
 }
 
-void TrapTable::FatalEnd(const RunError& failure) {
+void ProgramEnds::FatalEnd(const RunError& failure) {
   WriteFatalReport(failure);
-  errorNumber_ = failure.number();
-  RunEndSequence({exit_status::kFailure, true, true});
+  RunEndSequence({.errorNumber = failure.number(),
+                  .status = exit_status::kFailure,
+                  .keyWait = true,
+                  .fatal = true});
 }
 
-void TrapTable::InputEndedEnd() {
+void ProgramEnds::InputEndedEnd() {
   // Through the error trap this would send the dialogue round for ever; it ends the run.
   if (screen_.CursorPosition().column != 1) screen_.EndScreenLine();
   screen_.WriteScreenLine(RunErrorMessage(error::kInputPastEndOfFile));
-  errorNumber_ = error::kInputPastEndOfFile;
-  RunEndSequence({exit_status::kFailure, false, false});
+  RunEndSequence({.errorNumber = error::kInputPastEndOfFile,
+                  .status = exit_status::kFailure,
+                  .keyWait = false,
+                  .fatal = false});
 }
 
-void TrapTable::SignalEnd(int signal) {
-  RunEndSequence({exit_status::kSignalBase + signal, false, false});
+void ProgramEnds::SignalEnd(int signal) {
+  RunEndSequence({.errorNumber = 0,
+                  .status = exit_status::kSignalBase + signal,
+                  .keyWait = false,
+                  .fatal = false});
 }
 
-void TrapTable::WriteFatalReport(const RunError& failure) {
+void ProgramEnds::WriteFatalReport(const RunError& failure) {
   TextScreen::Batch batch(screen_);
   screen_.EndScreenLine();
   for (char c : FatalReportText(failure))
@@ -54,16 +70,17 @@ void TrapTable::WriteFatalReport(const RunError& failure) {
   screen_.EndScreenLine();
 }
 
-void TrapTable::RunEndSequence(EndRules rules) {
-  inErrorHandler_ = true;  // from here on no failure is trapped
+// No failure from here on reaches the error trap: the close catches its own, and the sequence
+// is left only by ProgramExit, which no trap takes.
+void ProgramEnds::RunEndSequence(EndRules rules) {
   CloseChannelsForEnd(rules);
   WaitForKey(rules);
   screen_.CloseScreen();
-  keyboard_.SetArrivalFilter(nullptr);
+  keyTraps_.Detach();
   throw ProgramExit{rules.status};
 }
 
-void TrapTable::CloseChannelsForEnd(EndRules& rules) {
+void ProgramEnds::CloseChannelsForEnd(EndRules& rules) {
   for (;;) {
     try {
       channels_.CloseAllChannels();
@@ -72,7 +89,7 @@ void TrapTable::CloseChannelsForEnd(EndRules& rules) {
       // A failure here cannot be trapped: it turns this end into the fatal end, whose own
       // close then finishes the job. A failure in that close is reported and ends the run.
       WriteFatalReport(failure);
-      errorNumber_ = failure.number();
+      rules.errorNumber = failure.number();
       if (rules.status == exit_status::kNormal) rules.status = exit_status::kFailure;
       if (rules.fatal) {
         CloseRemainingQuietly();
@@ -83,7 +100,7 @@ void TrapTable::CloseChannelsForEnd(EndRules& rules) {
   }
 }
 
-void TrapTable::CloseRemainingQuietly() {
+void ProgramEnds::CloseRemainingQuietly() {
   // Every failing close releases its channel, so this ends after one try per channel at most.
   for (int attempt = 0; attempt < kMostChannels; ++attempt) {
     try {
@@ -94,8 +111,8 @@ void TrapTable::CloseRemainingQuietly() {
   }
 }
 
-void TrapTable::WaitForKey(EndRules& rules) {
-  if (!setting_.keyWait || !rules.keyWait || errorNumber_ == 0) return;
+void ProgramEnds::WaitForKey(EndRules& rules) {
+  if (!setting_.keyWait || !rules.keyWait || rules.errorNumber == 0) return;
   screen_.EndScreenLine();
   screen_.WriteScreenText(kKeyWaitText);
   std::this_thread::sleep_for(setting_.pause);

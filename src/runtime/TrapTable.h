@@ -1,61 +1,30 @@
 #pragma once
 
-#include <array>
-#include <chrono>
-#include <cstddef>
-#include <cstdint>
-#include <deque>
 #include <functional>
-#include <mutex>
 #include <source_location>
 #include <string_view>
-#include <vector>
 
 #include "error/RunError.h"
-#include "keyboard/KeyPress.h"
 #include "keyboard/Keyboard.h"
 #include "runtime/ChannelTable.h"
+#include "runtime/ErrorTrap.h"
+#include "runtime/KeyTraps.h"
+#include "runtime/ProgramEnds.h"
+#include "runtime/TrapHandler.h"
 #include "screen/TextScreen.h"
 
 namespace zorbel {
 
-using TrapHandler = std::function<void()>;
-
-enum class KeyTrapState : uint8_t { kOff, kOn, kHeld };
-
-// One user-definable key trap.
-struct KeyTrapSlot {
-  uint8_t shiftFlags = 0;  // both Shift bits when either was given
-  uint8_t scanCode = 0;
-  bool defined = false;
-  TrapHandler handler;
-  KeyTrapState state = KeyTrapState::kOff;
-  bool pressed = false;  // set by the keyboard side, turned into pending by ServiceKeyboard
-  bool pending = false;  // waits to be served at a polling point
-};
-
-// How the ends of the program behave on this host.
-struct EndSetting {
-  // The "Hit any key to return to system" wait; only when neither standard input nor standard
-  // output is redirected.
-  bool keyWait = true;
-  // Before that wait, so that a key still on its way is not taken for the answer.
-  std::chrono::milliseconds pause{100};
-};
-
-// The error trap, the key traps 15-25 with their polling points, and the ends of the program.
-// Every end throws ProgramExit once its end sequence is done; RunProgram turns it into the
-// exit status.
+// The program's control outside its straight line: the error trap, the key traps 15-25 with
+// their polling points, and the ends of the program. Each of the three is a part of its own;
+// this table is where the main routine meets them, and where they meet each other: a polling
+// point serves no key trap while the error handler runs, and a RunError the error trap does
+// not take gives the fatal end.
 class TrapTable {
  public:
-  static constexpr int kFirstKeyTrap = 15;
-  static constexpr int kLastKeyTrap = 25;
-  // errorNumber of the break end: not 0, and no number a RunError carries.
-  static constexpr int kBreakCode = -1;
-
-  // Attaches the keyboard side to the keyboard; it stays attached until the end.
+  // Attaches the keyboard side of the key traps to the keyboard; it stays attached until an
+  // end or the destructor.
   TrapTable(TextScreen& screen, Keyboard& keyboard, ChannelTable& channels, EndSetting setting);
-  ~TrapTable();
   TrapTable(const TrapTable&) = delete;
   TrapTable& operator=(const TrapTable&) = delete;
 
@@ -73,10 +42,6 @@ class TrapTable {
   [[noreturn]] static void RaiseRunError(
       int number, std::source_location where = std::source_location::current());
 
-  bool errorTrapArmed() const { return static_cast<bool>(errorHandler_); }
-  bool inErrorHandler() const { return inErrorHandler_; }
-  int errorNumber() const { return errorNumber_; }
-
   // --- Key traps ---
 
   // Turns presses seen by the keyboard side into pending traps; serves none.
@@ -90,53 +55,18 @@ class TrapTable {
   void SetKeyTrapHandler(int keyNumber, TrapHandler handler);
   void EnableKeyTrap(int keyNumber);
 
-  KeyTrapSlot Slot(int keyNumber) const;  // a copy, for inspection
-  std::vector<int> SlotsToServe() const;
+  // --- Ends of the program, as ProgramEnds gives them; each throws ProgramExit ---
 
-  // --- Ends of the program; each throws ProgramExit ---
-
-  [[noreturn]] void EndProgram();                       // status 0
-  [[noreturn]] void BreakEnd();                         // "*Break*", status 0
-  [[noreturn]] void FatalEnd(const RunError& failure);  // the report, status 1
-  // A redirected standard input has ended: "Input past end of file", status 1, no key wait.
+  [[noreturn]] void EndProgram();
+  [[noreturn]] void BreakEnd();
+  [[noreturn]] void FatalEnd(const RunError& failure);
   [[noreturn]] void InputEndedEnd();
-  // SIGTERM, SIGHUP: the end sequence without the key wait, status 128 + signal.
   [[noreturn]] void SignalEnd(int signal);
 
  private:
-  struct EndRules {
-    int status;
-    bool keyWait;
-    bool fatal;  // the fatal report was given: a close failure now only reports and ends
-  };
-
-  bool TakesRunError(const RunError& failure) const;
-  void RunErrorHandler(const RunError& failure);
-
-  bool TakeTrappedKey(const KeyPress& key);  // the arrival filter; keyboard reader thread
-  static size_t SlotIndex(int keyNumber);    // RunError 5 outside 15-25
-  KeyTrapSlot& SlotOf(int keyNumber);        // caller holds the lock
-  void QueueToServe(int keyNumber);          // caller holds the lock
-
-  void WriteFatalReport(const RunError& failure);
-  void CloseChannelsForEnd(EndRules& rules);
-  void CloseRemainingQuietly();
-  void WaitForKey(EndRules& rules);
-  [[noreturn]] void RunEndSequence(EndRules rules);
-
-  TextScreen& screen_;
-  Keyboard& keyboard_;
-  ChannelTable& channels_;
-  EndSetting setting_;
-
-  TrapHandler errorHandler_;
-  bool inErrorHandler_ = false;
-  int errorNumber_ = 0;
-
-  // The keyboard side reads and writes the slots from the reader thread.
-  mutable std::mutex slotMutex_;
-  std::array<KeyTrapSlot, kLastKeyTrap - kFirstKeyTrap + 1> slots_;
-  std::deque<int> slotsToServe_;
+  ErrorTrap errorTrap_;
+  KeyTraps keyTraps_;
+  ProgramEnds ends_;
 };
 
 }  // namespace zorbel

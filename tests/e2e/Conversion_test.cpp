@@ -13,11 +13,6 @@ namespace {
 using testing::DbfTable;
 using testing::SampleTable;
 
-const std::string kTitleTop = "              ┌───────────────────────────────────────────────────┐";
-const std::string kTitleMiddle =
-    "              │ Convert a dBASE file to a Fixed Length ASCII File │";
-const std::string kTitleBottom =
-    "              └───────────────────────────────────────────────────┘";
 const std::string kLengthBoxTop = "                           ┌──────────────────────┐";
 const std::string kLengthBoxBottom = "                           └──────────────────────┘";
 const std::string kProgressBoxTop = "                   ┌──────────────────────────────────────┐";

@@ -21,6 +21,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "codepage/Cp437.h"
@@ -37,6 +38,13 @@ inline constexpr std::string_view kExtensionMessage =
 inline constexpr std::string_view kRetryMessage = " **  File not found, try again. ** ";
 inline constexpr std::string_view kKeyWaitText = "Hit any key to return to system";
 inline constexpr int kAnswerColumn = 51;  // the first typed character of either prompt
+// The title box of the start screen, rows 3 to 5, as rows without trailing blanks.
+inline const std::string kTitleTop =
+    "              ┌───────────────────────────────────────────────────┐";
+inline const std::string kTitleMiddle =
+    "              │ Convert a dBASE file to a Fixed Length ASCII File │";
+inline const std::string kTitleBottom =
+    "              └───────────────────────────────────────────────────┘";
 
 // A fresh folder under the system's temporary folder, removed with everything in it.
 class RunFolder {
@@ -206,8 +214,12 @@ struct BatchRun {
   std::string standardError;
 };
 
-inline BatchRun RunWithoutTerminal(const RunFolder& folder, std::string_view input,
-                                   std::vector<std::string> arguments = {}) {
+// Runs the program (argv[0], a path) in the folder without a terminal, its standard input,
+// output and error files there, and waits for it up to the limit; then it and everything it
+// started are killed.
+inline BatchRun RunCommand(const RunFolder& folder, std::vector<std::string> arguments,
+                           std::string_view input,
+                           std::chrono::seconds limit = std::chrono::seconds{60}) {
   // The streams live beside the folder's contents but under names no test uses for tables.
   folder.Write("batch.stdin", input);
   const std::string inPath = folder.PathOf("batch.stdin");
@@ -218,7 +230,6 @@ inline BatchRun RunWithoutTerminal(const RunFolder& folder, std::string_view inp
   const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (in < 0 || out < 0 || err < 0) throw std::runtime_error("opening the batch streams");
 
-  arguments.insert(arguments.begin(), ZORBEL_BINARY);
   std::vector<char*> argv;
   for (auto& argument : arguments)
     argv.push_back(argument.data());
@@ -228,7 +239,7 @@ inline BatchRun RunWithoutTerminal(const RunFolder& folder, std::string_view inp
   const pid_t child = fork();
   if (child < 0) throw std::runtime_error("fork failed");
   if (child == 0) {
-    setsid();  // no controlling terminal at all
+    setsid();  // no controlling terminal at all, and a process group of its own
     dup2(in, STDIN_FILENO);
     dup2(out, STDOUT_FILENO);
     dup2(err, STDERR_FILENO);
@@ -241,7 +252,7 @@ inline BatchRun RunWithoutTerminal(const RunFolder& folder, std::string_view inp
   close(err);
 
   BatchRun run;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds{60};
+  const auto deadline = std::chrono::steady_clock::now() + limit;
   for (;;) {
     int status = 0;
     const pid_t got = waitpid(child, &status, WNOHANG);
@@ -250,7 +261,7 @@ inline BatchRun RunWithoutTerminal(const RunFolder& folder, std::string_view inp
       break;
     }
     if (std::chrono::steady_clock::now() > deadline) {
-      kill(child, SIGKILL);
+      kill(-child, SIGKILL);
       waitpid(child, &status, 0);
       break;
     }
@@ -259,6 +270,12 @@ inline BatchRun RunWithoutTerminal(const RunFolder& folder, std::string_view inp
   run.standardOutput = folder.Read("batch.stdout");
   run.standardError = folder.Read("batch.stderr");
   return run;
+}
+
+inline BatchRun RunWithoutTerminal(const RunFolder& folder, std::string_view input,
+                                   std::vector<std::string> arguments = {}) {
+  arguments.insert(arguments.begin(), ZORBEL_BINARY);
+  return RunCommand(folder, std::move(arguments), input);
 }
 
 inline std::vector<std::string> LinesOf(const std::string& text) {

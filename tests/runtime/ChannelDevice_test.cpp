@@ -112,7 +112,7 @@ TEST_F(ChannelDeviceTest, CharacterDevicesAreDevices) {
 }
 
 TEST_F(ChannelDeviceTest, TheSameDeviceCannotBeOpenedTwiceForOutput) {
-  ChannelTable table;
+  ChannelTable table(files_);
   table.OpenChannel("/dev/null", 1, kIn);
   EXPECT_EQ(RunErrorOf([&] { table.OpenChannel("/dev/../dev/null", 2, kOut); }), 55);
   ASSERT_EQ(::symlink("/dev/null", PathOf("null").c_str()), 0);
@@ -120,29 +120,28 @@ TEST_F(ChannelDeviceTest, TheSameDeviceCannotBeOpenedTwiceForOutput) {
 }
 
 TEST_F(ChannelDeviceTest, AFullDeviceIsDiskFullAtTheLine) {
-  ChannelTable table;
+  ChannelTable table(files_);
   table.OpenChannel("/dev/full", 2, kOut);
   EXPECT_EQ(RunErrorOf([&] { table.WriteChannelLine(2, "x"); }), 61);
   EXPECT_EQ(RunErrorOf([&] { table.WriteChannelLine(2, "x"); }), 52);
 }
 
-TEST_F(ChannelDeviceTest, HostFailuresOnADeviceAreDeviceErrors) {
-  const struct {
-    int hostError;
-    int error;
-  } cases[] = {{EIO, 57}, {EINVAL, 57}, {EACCES, 57}, {EAGAIN, 57}, {ENXIO, 68}};
-  for (const auto& c : cases) {
-    FaultyHostFiles host;
-    ChannelTable table(host);
-    table.OpenChannel("/dev/zero", 1, kIn);
-    table.OpenChannel("/dev/null", 2, kOut);
-    host.readError = c.hostError;
-    host.writeError = c.hostError;
-    EXPECT_EQ(RunErrorOf([&] { table.ChannelAtEnd(1); }), c.error) << c.hostError;
-    EXPECT_EQ(RunErrorOf([&] { table.WriteChannelLine(2, "x"); }), c.error) << c.hostError;
-    host.writeError = 0;
-    EXPECT_EQ(RunErrorOf([&] { table.WriteChannelLine(2, "x"); }), 0) << c.hostError;
-  }
+// The mapping is ChannelErrorsTest's; a transfer on a device hands the host's error over as a
+// device transfer's (EACCES: 57, where a disk file gives 75).
+TEST_F(ChannelDeviceTest, AHostFailureOnADeviceIsADeviceTransfers) {
+  FaultyHostFiles host;
+  ChannelTable table(host);
+  table.OpenChannel("/dev/zero", 1, kIn);
+  table.OpenChannel("/dev/null", 2, kOut);
+  host.readError = EACCES;
+  host.writeError = EACCES;
+  EXPECT_EQ(RunErrorOf([&] { table.ChannelAtEnd(1); }), 57);
+  EXPECT_EQ(RunErrorOf([&] { table.ReadChannelBytes(1, 1); }), 57);
+  EXPECT_EQ(RunErrorOf([&] { table.WriteChannelLine(2, "x"); }), 57);
+  host.readError = 0;
+  host.writeError = 0;
+  EXPECT_EQ(table.ReadChannelBytes(2, 1), std::string(2, '\0'));
+  EXPECT_EQ(RunErrorOf([&] { table.WriteChannelLine(2, "x"); }), 0);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "runtime/ChannelTable.h"
@@ -70,7 +71,7 @@ TEST_F(ChannelOpenTest, FailuresComeInTheOrderOfTheSteps) {
       {"C:", 2, kIn, false, 75},
   };
   for (const auto& c : cases) {
-    ChannelTable table;
+    ChannelTable table(files_);
     if (c.tableOnChannel1) table.OpenChannel("table.dbf", 1, kIn);
     EXPECT_EQ(RunErrorOf([&] { table.OpenChannel(c.name, c.number, c.mode); }), c.error)
         << '"' << c.name << "\" on " << c.number << " mode " << c.mode;
@@ -88,7 +89,7 @@ TEST_F(ChannelOpenTest, DeviceNamesAreUnavailable) {
   const char* names[] = {"KYBD:", "SCRN:", "CONS:", "COM1:", "COM2:",  "LPT1:",
                          "LPT2:", "LPT3:", "PIPE:", "kybd:", "Scrn:x", "pipe:.dbf"};
   for (const char* name : names) {
-    ChannelTable table;
+    ChannelTable table(files_);
     EXPECT_EQ(RunErrorOf([&] { table.OpenChannel(name, 1, kIn); }), 68) << name;
     EXPECT_EQ(RunErrorOf([&] { table.OpenChannel(name, 2, kOut); }), 68) << name;
   }
@@ -96,14 +97,14 @@ TEST_F(ChannelOpenTest, DeviceNamesAreUnavailable) {
 }
 
 TEST_F(ChannelOpenTest, ANameTooLongForTheHostIsABadName) {
-  ChannelTable table;
+  ChannelTable table(files_);
   const std::string name(300, 'n');
   EXPECT_EQ(RunErrorOf([&] { table.OpenChannel(name, 1, kIn); }), 64);
   EXPECT_EQ(RunErrorOf([&] { table.OpenChannel(name, 2, kOut); }), 64);
 }
 
 TEST_F(ChannelOpenTest, OutputCreatesAMissingFileEmpty) {
-  ChannelTable table;
+  ChannelTable table(files_);
   table.OpenChannel("new.txt", 2, kOut);
   struct stat status {};
   ASSERT_EQ(::stat(PathOf("new.txt").c_str(), &status), 0);
@@ -137,7 +138,7 @@ TEST_F(ChannelOpenTest, NamesReachTheHostInTheirPathForm) {
       {"long name with.many.dots.text", "long name with.many.dots.text"},
   };
   for (const auto& c : cases) {
-    ChannelTable table;
+    ChannelTable table(files_);
     table.OpenChannel(c.name, 2, kOut);
     table.WriteChannelLine(2, "x");
     table.CloseAllChannels();
@@ -155,7 +156,7 @@ TEST_F(ChannelOpenTest, TheSameFileCannotBeOpenedForOutputUnderAnotherName) {
       "dir/up/table.dbf",  // by text another path; the same file on the host
   };
   for (const std::string& name : names) {
-    ChannelTable table;
+    ChannelTable table(files_);
     table.OpenChannel("table.dbf", 1, kIn);
     EXPECT_EQ(RunErrorOf([&] { table.OpenChannel(name, 2, kOut); }), 55) << name;
     table.OpenChannel("other.txt", 2, kOut);  // channel 2 stayed free
@@ -165,7 +166,7 @@ TEST_F(ChannelOpenTest, TheSameFileCannotBeOpenedForOutputUnderAnotherName) {
 }
 
 TEST_F(ChannelOpenTest, TheSameFileTestCoversOutputChannelsToo) {
-  ChannelTable table;
+  ChannelTable table(files_);
   table.OpenChannel("out.txt", 2, kOut);
   EXPECT_EQ(RunErrorOf([&] { table.OpenChannel("./out.txt", 3, kOut); }), 55);
   // Input is not refused: reading a file twice harms nothing.
@@ -178,47 +179,86 @@ TEST_F(ChannelOpenTest, AMissingCurrentDirectoryMakesARelativeNameUnavailable) {
   ASSERT_EQ(::mkdir(PathOf("gone").c_str(), 0777), 0);
   ASSERT_EQ(::chdir(PathOf("gone").c_str()), 0);
   ASSERT_EQ(::rmdir(PathOf("gone").c_str()), 0);
-  ChannelTable table;
+  ChannelTable table(files_);
   EXPECT_EQ(RunErrorOf([&] { table.OpenChannel("table.dbf", 1, kIn); }), 68);
   EXPECT_EQ(RunErrorOf([&] { table.OpenChannel("C:x.txt", 2, kOut); }), 68);
   EXPECT_EQ(RunErrorOf([&] { table.OpenChannel(PathOf("table.dbf"), 1, kIn); }), 0);
 }
 
-TEST_F(ChannelOpenTest, HostErrorsOfOpeningAnExistingFile) {
+// Which host error means which run-time error is ChannelErrorsTest's; here each step of opening
+// hands its error over as that step's (EMFILE is 53 for input, 67 for output; ENOENT on creating
+// is 76, the folder gone meanwhile).
+TEST_F(ChannelOpenTest, EachOpeningStepRaisesTheHostsErrorAsItsOwn) {
   const struct {
-    int hostError;
-    int input;
-    int output;
-  } cases[] = {
-      {EACCES, 75, 75},       {EPERM, 75, 75},   {EISDIR, 75, 75}, {EROFS, 70, 70},
-      {EAGAIN, 70, 70},       {ETXTBSY, 70, 70}, {EMFILE, 53, 67}, {ENFILE, 53, 67},
-      {ENAMETOOLONG, 64, 64}, {EILSEQ, 64, 64},  {ENXIO, 68, 68},  {ENODEV, 68, 68},
-      {EIO, 57, 57},          {ENOTDIR, 76, 76}, {ELOOP, 53, 67},  {ENOMEM, 53, 67},
-  };
-  for (const auto& c : cases) {
-    FaultyHostFiles host;
-    host.openError = c.hostError;
-    ChannelTable table(host);
-    EXPECT_EQ(RunErrorOf([&] { table.OpenChannel("table.dbf", 1, kIn); }), c.input) << c.hostError;
-    EXPECT_EQ(RunErrorOf([&] { table.OpenChannel("plain", 2, kOut); }), c.output) << c.hostError;
-  }
-  EXPECT_EQ(ReadWholeFile(PathOf("plain")), "plain");
-}
-
-TEST_F(ChannelOpenTest, HostErrorsOfCreatingAMissingFile) {
-  const struct {
-    int hostError;
+    const char* step;
+    const char* name;
+    int mode;
+    int openError;
+    int createError;
     int error;
   } cases[] = {
-      {ENOSPC, 67}, {EDQUOT, 67}, {EMFILE, 67},       {EACCES, 75}, {EPERM, 75},
-      {EROFS, 70},  {EIO, 57},    {ENAMETOOLONG, 64}, {ENOENT, 76}, {ELOOP, 67},
+      {"opening an existing file for input", "table.dbf", kIn, EMFILE, 0, 53},
+      {"opening an existing file for output", "plain", kOut, EMFILE, 0, 67},
+      {"creating a missing output file", "new.txt", kOut, 0, ENOENT, 76},
   };
   for (const auto& c : cases) {
     FaultyHostFiles host;
-    host.createError = c.hostError;
+    host.openError = c.openError;
+    host.createError = c.createError;
     ChannelTable table(host);
-    EXPECT_EQ(RunErrorOf([&] { table.OpenChannel("new.txt", 2, kOut); }), c.error) << c.hostError;
-    EXPECT_FALSE(FileExists(PathOf("new.txt")));
+    EXPECT_EQ(RunErrorOf([&] { table.OpenChannel(c.name, 2, c.mode); }), c.error) << c.step;
+    host.openError = 0;
+    host.createError = 0;
+    EXPECT_EQ(RunErrorOf([&] { table.OpenChannel("table.dbf", 2, kIn); }), 0) << c.step;
+  }
+  EXPECT_EQ(ReadWholeFile(PathOf("plain")), "plain");
+  EXPECT_FALSE(FileExists(PathOf("new.txt")));
+}
+
+// The name alone refuses it: whatever has become of the table's file since its open, an output
+// under its name is never opened, created or cut.
+TEST_F(ChannelOpenTest, TheSameFileIsRefusedByItsNameBeforeTheHostIsAsked) {
+  const struct {
+    const char* change;
+    std::function<void(FaultyHostFiles&)> apply;
+    bool tableNameRemains;
+  } cases[] = {
+      {"renamed",
+       [this](FaultyHostFiles&) {
+         std::filesystem::rename(PathOf("table.dbf"), PathOf("moved.dbf"));
+       },
+       false},
+      {"deleted", [this](FaultyHostFiles&) { std::filesystem::remove(PathOf("table.dbf")); },
+       false},
+      {"replaced by another file",
+       [this](FaultyHostFiles&) {
+         std::filesystem::remove(PathOf("table.dbf"));
+         WriteWholeFile(PathOf("table.dbf"), "another");
+       },
+       true},
+      {"the host refusing every open",
+       [](FaultyHostFiles& host) {
+         host.openError = EACCES;
+         host.createError = EACCES;
+       },
+       true},
+  };
+  for (const auto& c : cases) {
+    WriteWholeFile(PathOf("table.dbf"), kTableBytes);
+    FaultyHostFiles host;
+    ChannelTable table(host);
+    table.OpenChannel("table.dbf", 1, kIn);
+    c.apply(host);
+    for (const std::string& name :
+         {std::string("table.dbf"), std::string("./table.dbf"), PathOf("table.dbf")}) {
+      EXPECT_EQ(RunErrorOf([&] { table.OpenChannel(name, 2, kOut); }), 55)
+          << c.change << ": " << name;
+    }
+    EXPECT_EQ(FileExists(PathOf("table.dbf")), c.tableNameRemains) << c.change;
+    // The table's data are still there to read.
+    EXPECT_EQ(table.ReadChannelBytes(static_cast<int>(kTableBytes.size()), 1), kTableBytes)
+        << c.change;
+    std::filesystem::remove(PathOf("moved.dbf"));
   }
 }
 
@@ -235,7 +275,7 @@ TEST_F(ChannelOpenTest, AFailureAfterTheHostOpenedTheFileClosesItAgain) {
 }
 
 TEST_F(ChannelOpenTest, AnUnknownModeIsABadFileMode) {
-  ChannelTable table;
+  ChannelTable table(files_);
   EXPECT_EQ(RunErrorOf([&] { table.OpenChannel("table.dbf", 1, 3); }), 54);
   EXPECT_EQ(RunErrorOf([&] { table.OpenChannel("table.dbf", 1, 0); }), 54);
 }

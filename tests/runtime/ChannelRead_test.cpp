@@ -148,6 +148,44 @@ TEST_F(ChannelReadTest, EachRefillIsOneReadOfUpTo512Bytes) {
   EXPECT_EQ(host_.reads, (std::vector<size_t>{512, 512, 512, 512}));
 }
 
+TEST_F(ChannelReadTest, ReadingIntoTheCallersBytesReusesTheirRoom) {
+  const std::string bytes = Pattern(1500);
+  ChannelTable& table = OpenInput(bytes);
+  std::string record = "left over from before";
+  table.ReadChannelBytes(100, 1, record);
+  EXPECT_EQ(record, bytes.substr(0, 100));
+  const char* const room = record.data();
+  const size_t capacity = record.capacity();
+  // Across refills, and shorter: the same room, exactly the bytes asked for.
+  for (size_t at = 100; at + 100 <= 1500; at += 100) {
+    table.ReadChannelBytes(100, 1, record);
+    EXPECT_EQ(record, bytes.substr(at, 100)) << at;
+    EXPECT_EQ(record.data(), room) << at;
+    EXPECT_EQ(record.capacity(), capacity) << at;
+  }
+  table.ReadChannelBytes(0, 1, record);
+  EXPECT_EQ(record, "");
+  EXPECT_EQ(host_.reads.size(), 3u);  // still one host read per 512 bytes
+
+  // The rules of the other form: 100 asked, 0 left, 62, and the caller's bytes hold none.
+  record = "stale";
+  EXPECT_EQ(RunErrorOf([&] { table.ReadChannelBytes(100, 1, record); }), 62);
+  EXPECT_EQ(record, "");
+  EXPECT_EQ(RunErrorOf([&] { table.ReadChannelBytes(-1, 1, record); }), 5);
+  EXPECT_EQ(RunErrorOf([&] { table.ReadChannelBytes(1, 9, record); }), 52);
+  EXPECT_EQ(table.ChannelAtEnd(1), -1);
+}
+
+TEST_F(ChannelReadTest, ReadingIntoTheCallersBytesPastTheEndLosesWhatRemained) {
+  ChannelTable& table = OpenInput("12345678");
+  std::string record;
+  table.ReadChannelBytes(5, 1, record);
+  EXPECT_EQ(record, "12345");
+  EXPECT_EQ(RunErrorOf([&] { table.ReadChannelBytes(5, 1, record); }), 62);
+  EXPECT_EQ(record, "");
+  EXPECT_EQ(table.ChannelAtEnd(1), -1);
+}
+
 // A dBASE table whose header and records hold byte 26 wherever a figure allows it.
 std::string TableWithByte26(int records) {
   std::string header(32, '\0');
@@ -210,20 +248,16 @@ TEST_F(ChannelReadTest, ReadingOperationsCheckTheChannelFirst) {
   EXPECT_EQ(table.ReadChannelBytes(4, 1), "data");
 }
 
-TEST_F(ChannelReadTest, HostReadFailuresOfADiskFile) {
-  const struct {
-    int hostError;
-    int error;
-  } cases[] = {{EIO, 57}, {EACCES, 75}, {EINVAL, 75}, {EAGAIN, 70}, {ENXIO, 68}};
-  for (const auto& c : cases) {
-    ChannelTable& table = OpenInput("data");
-    host_.readError = c.hostError;
-    EXPECT_EQ(ReadError(1), c.error) << c.hostError;
-    EXPECT_EQ(RunErrorOf([&] { table.ChannelAtEnd(1); }), c.error) << c.hostError;
-    // The channel stays open and its data intact.
-    host_.readError = 0;
-    EXPECT_EQ(table.ReadChannelBytes(4, 1), "data") << c.hostError;
-  }
+// The mapping is ChannelErrorsTest's; a read of a disk file hands the host's error over as a disk
+// transfer's (EACCES: 75, where a device gives 57).
+TEST_F(ChannelReadTest, AHostReadFailureIsADiskTransfersAndLeavesTheChannelOpen) {
+  ChannelTable& table = OpenInput("data");
+  host_.readError = EACCES;
+  EXPECT_EQ(ReadError(1), 75);
+  EXPECT_EQ(RunErrorOf([&] { table.ChannelAtEnd(1); }), 75);
+  // The channel stays open and its data intact.
+  host_.readError = 0;
+  EXPECT_EQ(table.ReadChannelBytes(4, 1), "data");
 }
 
 }  // namespace

@@ -49,7 +49,7 @@ class ChannelWriteTest : public ChannelFixture {
 TEST_F(ChannelWriteTest, TheFileReceivesBlocksOf512WhenThe513thByteArrives) {
   const std::string first(510, 'a');  // with CR LF: 512 bytes, still in the buffer
   const std::string second(86, 'b');  // with CR LF: bytes 513 to 600
-  ChannelTable table;
+  ChannelTable table(files_);
   table.OpenChannel("out.txt", 2, kOut);
   table.WriteChannelLine(2, first);
   EXPECT_EQ(SizeOf(Out()), 0);
@@ -64,7 +64,7 @@ TEST_F(ChannelWriteTest, TheFileReceivesBlocksOf512WhenThe513thByteArrives) {
 TEST_F(ChannelWriteTest, AnExistingFileKeepsItsContentUntilTheFirstBlock) {
   const std::string old(2000, 'o');
   WriteWholeFile(Out(), old);
-  ChannelTable table;
+  ChannelTable table(files_);
   table.OpenChannel("out.txt", 2, kOut);
   table.WriteChannelLine(2, std::string(300, 'n'));
   EXPECT_EQ(ReadWholeFile(Out()), old);
@@ -78,7 +78,7 @@ TEST_F(ChannelWriteTest, AnExistingFileKeepsItsContentUntilTheFirstBlock) {
 TEST_F(ChannelWriteTest, AnExistingFileIsCutAtTheClose) {
   WriteWholeFile(Out(), "old content that is longer");
   {
-    ChannelTable table;
+    ChannelTable table(files_);
     table.OpenChannel("out.txt", 2, kOut);
     table.WriteChannelLine(2, "new");
     EXPECT_EQ(ReadWholeFile(Out()), "old content that is longer");
@@ -86,7 +86,7 @@ TEST_F(ChannelWriteTest, AnExistingFileIsCutAtTheClose) {
   }
   EXPECT_EQ(ReadWholeFile(Out()), "new\r\n");
   {
-    ChannelTable table;
+    ChannelTable table(files_);
     table.OpenChannel("out.txt", 2, kOut);
     EXPECT_EQ(ReadWholeFile(Out()), "new\r\n");
     table.CloseAllChannels();
@@ -103,7 +103,7 @@ TEST_F(ChannelWriteTest, LinesAreWrittenUnchangedAndEndedByCrLf) {
       "plain",
   };
   std::string expected;
-  ChannelTable table;
+  ChannelTable table(files_);
   table.OpenChannel("out.txt", 2, kOut);
   for (const std::string& text : texts) {
     table.WriteChannelLine(2, text);
@@ -127,7 +127,7 @@ TEST_F(ChannelWriteTest, EveryBlockIsOneWriteOf512Bytes) {
 
 TEST_F(ChannelWriteTest, WritingChecksTheChannelFirst) {
   WriteWholeFile(PathOf("in.dbf"), "in");
-  ChannelTable table;
+  ChannelTable table(files_);
   table.OpenChannel("in.dbf", 1, kIn);
   const struct {
     int number;
@@ -142,7 +142,8 @@ TEST_F(ChannelWriteTest, WritingChecksTheChannelFirst) {
 
 // The child's verdict: 0 when every expectation held, else the number of the one that failed.
 int FillTheMedium(const std::string& path, int lines, bool closeAfter) {
-  ChannelTable table;
+  HostFiles files;
+  ChannelTable table(files);
   try {
     table.OpenChannel(path, 2, kOut);
   } catch (const RunError&) {
@@ -214,24 +215,20 @@ TEST_F(ChannelWriteTest, APartialWriteKeepsTheAcceptedBytes) {
   EXPECT_EQ(RunErrorOf([&] { table.OpenChannel("out.txt", 2, kOut); }), 0);
 }
 
-TEST_F(ChannelWriteTest, OtherWriteFailuresLeaveTheChannelOpen) {
-  const struct {
-    int hostError;
-    int error;
-  } cases[] = {{EIO, 57}, {EACCES, 75}, {EINVAL, 75}, {EAGAIN, 70}, {ENXIO, 68}};
-  for (const auto& c : cases) {
-    FaultyHostFiles host;
-    ChannelTable table(host);
-    table.OpenChannel("out.txt", 2, kOut);
-    table.WriteChannelLine(2, std::string(510, 'a'));
-    host.writeError = c.hostError;
-    EXPECT_EQ(RunErrorOf([&] { table.WriteChannelLine(2, "b"); }), c.error) << c.hostError;
-    host.writeError = 0;
-    table.WriteChannelLine(2, "c");
-    table.CloseAllChannels();
-    // The refused block is dropped, and so is the rest of the line that met the failure.
-    EXPECT_EQ(ReadWholeFile(Out()), "c\r\n") << c.hostError;
-  }
+// The mapping is ChannelErrorsTest's; a write to a disk file hands the host's error over as a
+// disk transfer's (EACCES: 75, where a device gives 57).
+TEST_F(ChannelWriteTest, AnotherWriteFailureIsADiskTransfersAndLeavesTheChannelOpen) {
+  FaultyHostFiles host;
+  ChannelTable table(host);
+  table.OpenChannel("out.txt", 2, kOut);
+  table.WriteChannelLine(2, std::string(510, 'a'));
+  host.writeError = EACCES;
+  EXPECT_EQ(RunErrorOf([&] { table.WriteChannelLine(2, "b"); }), 75);
+  host.writeError = 0;
+  table.WriteChannelLine(2, "c");
+  table.CloseAllChannels();
+  // The refused block is dropped, and so is the rest of the line that met the failure.
+  EXPECT_EQ(ReadWholeFile(Out()), "c\r\n");
 }
 
 TEST_F(ChannelWriteTest, AFailedCutIsReportedOnceAndLeavesTheChannelOpen) {
@@ -296,7 +293,7 @@ TEST_F(ChannelWriteTest, AFailingBufferWriteAtTheCloseReleasesThatChannel) {
 
 TEST_F(ChannelWriteTest, TheDestructorWritesWhatIsPendingAndReportsNothing) {
   {
-    ChannelTable table;
+    ChannelTable table(files_);
     table.OpenChannel("out.txt", 2, kOut);
     table.WriteChannelLine(2, "pending");
   }

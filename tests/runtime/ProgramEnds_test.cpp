@@ -99,7 +99,6 @@ TEST_F(ProgramEndsTest, EveryEndClosesTheChannelsAndGivesItsStatus) {
     WriteBufferedLines();
     EXPECT_EQ(ExitStatusOf([&] { c.end(traps()); }), c.status) << c.name;
     EXPECT_EQ(ReadWholeFile(PathOf("out.txt")), kAllLines) << c.name;
-    EXPECT_TRUE(traps().inErrorHandler()) << c.name;
     EXPECT_TRUE(terminal_.image().cursorVisible) << c.name;  // the screen was closed
   }
 }
@@ -193,7 +192,6 @@ TEST_F(ProgramEndsTest, BreakShowsAfterTheTypedTextAndTheKeyWaitOnTheNextLine) {
   EXPECT_EQ(Row(8), kKeyWaitText);
   EXPECT_EQ(Row(9), "");
   EXPECT_EQ(screen_.CursorPosition(), (CursorPlace{9, 1}));
-  EXPECT_EQ(traps().errorNumber(), TrapTable::kBreakCode);
 }
 
 TEST_F(ProgramEndsTest, WithoutTheKeyWaitBreakLeavesTheCursorAfterItsText) {
@@ -280,13 +278,21 @@ class EndCloseFailureTest : public ProgramEndsTest {
   std::vector<std::string> ScreenOfChild() { return LinesOf(ReadWholeFile(PathOf("screen.txt"))); }
 };
 
+// With the error trap armed: a failure once an end has begun is never trapped.
 TEST_F(EndCloseFailureTest, AFailingCloseInTheBreakEndGivesTheFatalReport) {
   const std::string line(300, 'r');
   const int status = RunInLimitedChild(100, [&] {
-    channels_.OpenChannel("out.txt", 2, ChannelTable::kOutput);
-    channels_.WriteChannelLine(2, line);
-    TypeAtPrompt();
-    traps().BreakEnd();
+    traps().RunWithResumePoint([&] {
+      traps().ArmErrorTrap([&] {
+        screen_.MoveCursor(20, 1);
+        screen_.WriteScreenLine("the error handler ran");
+        traps().ContinueAfterError();
+      });
+      channels_.OpenChannel("out.txt", 2, ChannelTable::kOutput);
+      channels_.WriteChannelLine(2, line);
+      TypeAtPrompt();
+      traps().BreakEnd();
+    });
   });
   ASSERT_EQ(status, exit_status::kFailure);
   const std::vector<std::string> rows = ScreenOfChild();

@@ -36,7 +36,6 @@ TEST_F(KeyTrapTest, CtrlSBeforeTheFirstEnableIsAnOrdinaryKey) {
   traps().PollTraps();
   EXPECT_EQ(served_, 0);
   EXPECT_EQ(QueuedKeys(), std::vector<KeyPress>{kCtrlS});
-  EXPECT_FALSE(traps().Slot(kCtrlSTrap).pending);
 }
 
 TEST_F(KeyTrapTest, OnlyTheExactShiftByteAndScanCodeMatch) {
@@ -64,20 +63,20 @@ TEST_F(KeyTrapTest, AMatchingKeyIsSwallowedAndServedOnlyAtAPollingPoint) {
   ArmCtrlS(countServed_);
   keyboard_.Deliver(kCtrlS);
   EXPECT_FALSE(keyboard_.KeyWaiting());
-  EXPECT_TRUE(traps().Slot(kCtrlSTrap).pressed);
 
   traps().ServiceKeyboard();
+  traps().ServiceKeyboard();
   EXPECT_EQ(served_, 0);
-  EXPECT_TRUE(traps().Slot(kCtrlSTrap).pending);
-  EXPECT_FALSE(traps().Slot(kCtrlSTrap).pressed);
-  EXPECT_EQ(traps().SlotsToServe(), std::vector<int>{kCtrlSTrap});
 
   traps().PollTraps();
   EXPECT_EQ(served_, 1);
-  EXPECT_EQ(traps().Slot(kCtrlSTrap).state, KeyTrapState::kOn);
-  EXPECT_FALSE(traps().Slot(kCtrlSTrap).pending);
   traps().PollTraps();
-  EXPECT_EQ(served_, 1);
+  EXPECT_EQ(served_, 1);  // served, no longer pending
+
+  keyboard_.Deliver(kCtrlS);  // the slot is on again after its handler returned
+  EXPECT_FALSE(keyboard_.KeyWaiting());
+  traps().PollTraps();
+  EXPECT_EQ(served_, 2);
 }
 
 TEST_F(KeyTrapTest, EitherShiftBitInADefinitionHoldsBoth) {
@@ -85,7 +84,6 @@ TEST_F(KeyTrapTest, EitherShiftBitInADefinitionHoldsBoth) {
   traps().DefineKeyTrap(15, shiftA);
   traps().SetKeyTrapHandler(15, countServed_);
   traps().EnableKeyTrap(15);
-  EXPECT_EQ(traps().Slot(15).shiftFlags, shift::kShift);
 
   const uint8_t shifts[] = {shift::kLeftShift, shift::kRightShift, shift::kShift};
   for (uint8_t flags : shifts) {
@@ -112,7 +110,6 @@ TEST_F(KeyTrapTest, TwoPressesBeforeAPollingPointServeTheTrapOnce) {
   traps().ServiceKeyboard();
   keyboard_.Deliver(kCtrlS);
   traps().ServiceKeyboard();
-  EXPECT_EQ(traps().SlotsToServe(), std::vector<int>{kCtrlSTrap});
   traps().PollTraps();
   traps().PollTraps();
   EXPECT_EQ(served_, 2);
@@ -142,34 +139,30 @@ TEST_F(KeyTrapTest, OnlyTheFirstMatchingSlotInKeyNumberOrderIsPressed) {
     traps().EnableKeyTrap(keyNumber);
   }
   keyboard_.Deliver(kCtrlS);
-  EXPECT_TRUE(traps().Slot(17).pressed);
-  EXPECT_FALSE(traps().Slot(22).pressed);
+  EXPECT_FALSE(keyboard_.KeyWaiting());
   traps().PollTraps();
   traps().PollTraps();
   EXPECT_EQ(order, std::vector<int>{17});
 }
 
 TEST_F(KeyTrapTest, APressWhileTheHandlerRunsIsServedAfterItReturns) {
-  std::vector<KeyTrapState> statesSeen;
+  int servedWithinTheHandler = -1;
   ArmCtrlS([&] {
     ++served_;
-    statesSeen.push_back(traps().Slot(kCtrlSTrap).state);
     if (served_ == 1) {
       keyboard_.Deliver(kCtrlS);
+      EXPECT_FALSE(keyboard_.KeyWaiting());  // still trapped while held
       traps().PollTraps();  // the handler's own polling point serves nothing: the slot is held
-      EXPECT_FALSE(keyboard_.KeyWaiting());
-      EXPECT_TRUE(traps().Slot(kCtrlSTrap).pending);
+      servedWithinTheHandler = served_;
     }
   });
   keyboard_.Deliver(kCtrlS);
   traps().PollTraps();
   EXPECT_EQ(served_, 1);
-  EXPECT_EQ(traps().Slot(kCtrlSTrap).state, KeyTrapState::kOn);
-  EXPECT_EQ(traps().SlotsToServe(), std::vector<int>{kCtrlSTrap});
+  EXPECT_EQ(servedWithinTheHandler, 1);
 
-  traps().PollTraps();
+  traps().PollTraps();  // the remembered press
   EXPECT_EQ(served_, 2);
-  EXPECT_EQ(statesSeen, (std::vector<KeyTrapState>{KeyTrapState::kHeld, KeyTrapState::kHeld}));
   traps().PollTraps();
   EXPECT_EQ(served_, 2);
 }
@@ -178,19 +171,54 @@ TEST_F(KeyTrapTest, RepeatingTheArmingCallsChangesNothing) {
   ArmCtrlS(countServed_);
   keyboard_.Deliver(kCtrlS);
   traps().ServiceKeyboard();
-  const KeyTrapSlot before = traps().Slot(kCtrlSTrap);
   for (int i = 0; i < 3; ++i)
     ArmCtrlS(countServed_);
-  const KeyTrapSlot after = traps().Slot(kCtrlSTrap);
-  EXPECT_EQ(after.shiftFlags, before.shiftFlags);
-  EXPECT_EQ(after.scanCode, before.scanCode);
-  EXPECT_EQ(after.state, before.state);
-  EXPECT_EQ(after.pending, before.pending);
-  EXPECT_EQ(traps().SlotsToServe(), std::vector<int>{kCtrlSTrap});
+  // The press stays pending, once.
   traps().PollTraps();
+  EXPECT_EQ(served_, 1);
   ArmCtrlS(countServed_);
   traps().PollTraps();
   EXPECT_EQ(served_, 1);
+
+  // And the definition still takes the same key, and only that one.
+  keyboard_.Deliver({19, 31, shift::kCtrl | shift::kCapsLock});
+  keyboard_.Deliver(kCtrlS);
+  ArmCtrlS(countServed_);
+  traps().PollTraps();
+  EXPECT_EQ(served_, 2);
+  EXPECT_EQ(QueuedKeys().size(), 1u);
+}
+
+TEST_F(KeyTrapTest, ADefinitionChangedToAnotherKeyTrapsOnlyTheNewKey) {
+  const KeyPress ctrlA{1, 30, shift::kCtrl};
+  ArmCtrlS(countServed_);
+  traps().DefineKeyTrap(kCtrlSTrap, "\x04\x1e");
+  keyboard_.Deliver(kCtrlS);
+  keyboard_.Deliver(ctrlA);
+  traps().PollTraps();
+  EXPECT_EQ(served_, 1);
+  EXPECT_EQ(QueuedKeys(), std::vector<KeyPress>{kCtrlS});
+
+  ArmCtrlS(countServed_);  // and back again
+  keyboard_.Deliver(ctrlA);
+  keyboard_.Deliver(kCtrlS);
+  traps().PollTraps();
+  EXPECT_EQ(served_, 2);
+  EXPECT_EQ(QueuedKeys(), std::vector<KeyPress>{ctrlA});
+}
+
+TEST_F(KeyTrapTest, SettingAnotherHandlerRunsTheNewOne) {
+  std::vector<char> ran;
+  const TrapHandler first = [&ran] { ran.push_back('1'); };
+  const TrapHandler second = [&ran] { ran.push_back('2'); };
+  ArmCtrlS(first);
+  traps().SetKeyTrapHandler(kCtrlSTrap, second);
+  keyboard_.Deliver(kCtrlS);
+  traps().PollTraps();
+  ArmCtrlS(first);
+  keyboard_.Deliver(kCtrlS);
+  traps().PollTraps();
+  EXPECT_EQ(ran, (std::vector<char>{'2', '1'}));
 }
 
 TEST_F(KeyTrapTest, AnInvalidKeyNumberOrCodeIsAnIllegalFunctionCall) {
@@ -211,16 +239,37 @@ TEST_F(KeyTrapTest, AnInvalidKeyNumberOrCodeIsAnIllegalFunctionCall) {
               error::kIllegalFunctionCall)
         << c.keyNumber << " / " << c.code.size();
   }
-  EXPECT_FALSE(traps().Slot(kCtrlSTrap).defined);
   for (int keyNumber : {14, 26}) {
     EXPECT_EQ(RunErrorOf([&] { traps().SetKeyTrapHandler(keyNumber, countServed_); }),
               error::kIllegalFunctionCall);
     EXPECT_EQ(RunErrorOf([&] { traps().EnableKeyTrap(keyNumber); }), error::kIllegalFunctionCall);
   }
-  for (int keyNumber : {15, 25}) {
-    EXPECT_EQ(RunErrorOf([&] { traps().DefineKeyTrap(keyNumber, kCtrlSCode); }), 0);
-    EXPECT_TRUE(traps().Slot(keyNumber).defined);
+
+  // None of the refused definitions was stored: slot 20, enabled, takes no key.
+  traps().SetKeyTrapHandler(kCtrlSTrap, countServed_);
+  traps().EnableKeyTrap(kCtrlSTrap);
+  keyboard_.Deliver(kCtrlS);
+  traps().PollTraps();
+  EXPECT_EQ(served_, 0);
+  EXPECT_EQ(QueuedKeys(), std::vector<KeyPress>{kCtrlS});
+
+  // The first and the last key number are valid.
+  const KeyPress ctrlA{1, 30, shift::kCtrl};
+  const struct {
+    int keyNumber;
+    std::string code;
+    KeyPress key;
+  } bounds[] = {{15, kCtrlSCode, kCtrlS}, {25, {'\x04', '\x1e'}, ctrlA}};
+  for (const auto& b : bounds) {
+    EXPECT_EQ(RunErrorOf([&] { traps().DefineKeyTrap(b.keyNumber, b.code); }), 0) << b.keyNumber;
+    traps().SetKeyTrapHandler(b.keyNumber, countServed_);
+    traps().EnableKeyTrap(b.keyNumber);
+    const int servedBefore = served_;
+    keyboard_.Deliver(b.key);
+    traps().PollTraps();
+    EXPECT_EQ(served_, servedBefore + 1) << b.keyNumber;
   }
+  EXPECT_FALSE(keyboard_.KeyWaiting());
 }
 
 // --- The error trap ---
@@ -229,10 +278,9 @@ class ErrorTrapTest : public KeyTrapTest {};
 
 TEST_F(ErrorTrapTest, ATakenRunErrorRunsTheHandlerThenTheBodyAgainWithNothingUndone) {
   int passes = 0;
-  std::vector<int> numbersSeen;
+  std::vector<int> passesHandled;
   const TrapHandler handler = [&] {
-    numbersSeen.push_back(traps().errorNumber());
-    EXPECT_TRUE(traps().inErrorHandler());
+    passesHandled.push_back(passes);
     traps().ContinueAfterError();
   };
   int reopenError = 0;
@@ -246,12 +294,11 @@ TEST_F(ErrorTrapTest, ATakenRunErrorRunsTheHandlerThenTheBodyAgainWithNothingUnd
       channels_.OpenChannel("missing.dbf", 1, ChannelTable::kInput);  // 53
     }
     reopenError = RunErrorOf([&] { channels_.OpenChannel("out.txt", 2, ChannelTable::kOutput); });
+    // The handler has left and the trap stays armed: the next failure is taken the same way.
+    if (passes == 2) traps().RaiseRunError(error::kDiskFull);
   });
-  EXPECT_EQ(passes, 2);
-  EXPECT_EQ(numbersSeen, std::vector<int>{error::kFileNotFound});
-  EXPECT_FALSE(traps().inErrorHandler());
-  EXPECT_EQ(traps().errorNumber(), 0);
-  EXPECT_TRUE(traps().errorTrapArmed());
+  EXPECT_EQ(passes, 3);
+  EXPECT_EQ(passesHandled, (std::vector<int>{1, 2}));
   EXPECT_EQ(reopenError, error::kFileAlreadyOpen);  // channel 2 stayed open
   channels_.CloseAllChannels();
   EXPECT_EQ(ReadWholeFile(PathOf("out.txt")), "kept\r\n");
@@ -294,16 +341,16 @@ TEST_F(ErrorTrapTest, AKeyTrapHandlerLeftThroughTheErrorTrapStaysHeldUntilEnable
     }
   });
   EXPECT_EQ(passes, 2);
-  EXPECT_EQ(traps().Slot(kCtrlSTrap).state, KeyTrapState::kHeld);
 
   keyboard_.Deliver(kCtrlS);  // still trapped while held, and remembered
   EXPECT_FALSE(keyboard_.KeyWaiting());
   traps().PollTraps();
-  EXPECT_EQ(served_, 1);
-  EXPECT_TRUE(traps().Slot(kCtrlSTrap).pending);
+  traps().PollTraps();
+  EXPECT_EQ(served_, 1);  // held: not served
 
-  traps().EnableKeyTrap(kCtrlSTrap);
-  EXPECT_EQ(traps().Slot(kCtrlSTrap).state, KeyTrapState::kOn);
+  traps().EnableKeyTrap(kCtrlSTrap);  // releases the slot; the remembered press is served
+  traps().PollTraps();
+  EXPECT_EQ(served_, 2);
   traps().PollTraps();
   EXPECT_EQ(served_, 2);
 }
@@ -322,8 +369,7 @@ TEST_F(ErrorTrapTest, ARunErrorInsideTheHandlerIsFatalNotASecondRun) {
   });
   EXPECT_EQ(status, exit_status::kFailure);
   EXPECT_EQ(handlerRuns, 1);
-  EXPECT_EQ(Row(2).substr(0, 16), "Device I/O error");
-  EXPECT_EQ(traps().errorNumber(), error::kDeviceIoError);
+  EXPECT_EQ(Row(2).substr(0, 19), "Device I/O error in");
 }
 
 TEST_F(ErrorTrapTest, ARunErrorBeforeTheFirstArmingIsFatal) {

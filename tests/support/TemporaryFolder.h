@@ -1,11 +1,17 @@
 #pragma once
 
+// A temporary folder for tests, the fixture that runs each test in one, and whole-file helpers.
+
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -63,6 +69,48 @@ class TemporaryFolder {
 
   std::string previousDirectory_;
   std::string path_;
+};
+
+inline std::string ReadWholeFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline void WriteWholeFile(const std::string& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Whether the name exists, a dangling link included.
+inline bool FileExists(const std::string& path) {
+  std::error_code ignored;
+  return std::filesystem::exists(std::filesystem::symlink_status(path, ignored));
+}
+
+// Every test in a fresh temporary folder, which is also the current directory while it runs.
+class TemporaryFolderTest : public testing::Test {
+ protected:
+  explicit TemporaryFolderTest(std::string_view prefix) : prefix_(prefix) {}
+
+  void SetUp() override {
+    temporary_.emplace(prefix_);
+    folder_ = temporary_->path();
+  }
+  void TearDown() override {
+    if (temporary_) {
+      EXPECT_TRUE(temporary_->Leave()) << "could not return to the previous current directory";
+    }
+    temporary_.reset();
+  }
+
+  // The complete path of a name in the folder.
+  std::string PathOf(std::string_view name) const { return folder_ + "/" + std::string(name); }
+
+  std::string folder_;
+
+ private:
+  std::string prefix_;
+  std::optional<TemporaryFolder> temporary_;
 };
 
 }  // namespace zorbel

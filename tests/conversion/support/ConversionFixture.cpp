@@ -1,25 +1,9 @@
 #include "conversion/support/ConversionFixture.h"
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-
 #include "codepage/Cp437.h"
 #include "runtime/ProgramRunner.h"
 
 namespace zorbel {
-
-void ConversionFixture::SetUp() {
-  temporary_.emplace("zorbel-conversion-");
-  folder_ = temporary_->path();
-}
-
-void ConversionFixture::TearDown() {
-  if (temporary_) {
-    EXPECT_TRUE(temporary_->Leave()) << "could not return to the previous current directory";
-  }
-  temporary_.reset();
-}
 
 void ConversionFixture::TypeLine(std::string_view text) {
   for (char c : text)
@@ -34,18 +18,15 @@ int ConversionFixture::Run() {
 }
 
 void ConversionFixture::WriteFile(const std::string& name, std::string_view bytes) const {
-  std::ofstream(folder_ + "/" + name, std::ios::binary) << bytes;
+  WriteWholeFile(PathOf(name), bytes);
 }
 
 std::string ConversionFixture::ReadFile(const std::string& name) const {
-  std::ifstream in(folder_ + "/" + name, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
+  return ReadWholeFile(PathOf(name));
 }
 
 bool ConversionFixture::Exists(const std::string& name) const {
-  return std::filesystem::exists(folder_ + "/" + name);
+  return FileExists(PathOf(name));
 }
 
 std::string ConversionFixture::Row(int row) const {

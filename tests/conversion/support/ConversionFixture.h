@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <string>
 #include <string_view>
 
 #include "conversion/MainRoutine.h"
+#include "host/HostFiles.h"
 #include "input/PromptedInput.h"
 #include "keyboard/Keyboard.h"
 #include "runtime/ChannelTable.h"
@@ -23,10 +23,9 @@ inline constexpr KeyPress kCtrlSKey{19, 31, shift::kCtrl};
 
 // The whole program in this process: a memory screen, keys typed ahead by the test, real files
 // in a fresh temporary folder that is the current directory while the test runs.
-class ConversionFixture : public testing::Test {
+class ConversionFixture : public TemporaryFolderTest {
  protected:
-  void SetUp() override;
-  void TearDown() override;
+  ConversionFixture() : TemporaryFolderTest("zorbel-conversion-") {}
 
   // Each character as a key, then Enter.
   void TypeLine(std::string_view text);
@@ -44,17 +43,14 @@ class ConversionFixture : public testing::Test {
   // Columns first..first+length-1 of a row as code page 437 bytes.
   std::string Cells(int row, int first, int length) const;
 
-  std::string folder_;
   MemoryTerminal terminal_;
   Keyboard keyboard_;
   TextScreen screen_{terminal_, keyboard_};
-  ChannelTable channels_;
+  HostFiles files_;
+  ChannelTable channels_{files_};
   TrapTable traps_{screen_, keyboard_, channels_, EndSetting{false, std::chrono::milliseconds{0}}};
   PromptedInput input_{screen_, [this] { traps_.BreakEnd(); }};
   MainRoutine program_{screen_, input_, channels_, traps_};
-
- private:
-  std::optional<TemporaryFolder> temporary_;
 };
 
 }  // namespace zorbel

@@ -106,7 +106,8 @@ PtyScreen::PtyScreen(const PtyLaunch& launch) : columns_(launch.columns), rows_(
 
 PtyScreen::~PtyScreen() {
   if (child_ > 0 && !exit_) {
-    kill(child_, SIGKILL);
+    // The whole process group: a program the child started (make's compilers) goes too.
+    kill(-child_, SIGKILL);
     Reap(true);
   }
   if (master_ >= 0) close(master_);

@@ -1,35 +1,18 @@
 #pragma once
 
-#include <gtest/gtest.h>
-#include <sys/types.h>
-
-#include <optional>
-#include <string>
-#include <string_view>
-
+#include "host/HostFiles.h"
 #include "runtime/ChannelTable.h"
 #include "support/RunErrorOf.h"
 #include "support/TemporaryFolder.h"
 
 namespace zorbel {
 
-std::string ReadWholeFile(const std::string& path);
-void WriteWholeFile(const std::string& path, std::string_view bytes);
-bool FileExists(const std::string& path);
-
-// Every test in a fresh temporary folder, which is also the current directory while it runs.
-class ChannelFixture : public testing::Test {
+// Channel tests in a fresh temporary folder (the current directory), over the host's files.
+class ChannelFixture : public TemporaryFolderTest {
  protected:
-  void SetUp() override;
-  void TearDown() override;
+  ChannelFixture() : TemporaryFolderTest("zorbel-channels-") {}
 
-  // The complete path of a name in the folder.
-  std::string PathOf(std::string_view name) const;
-
-  std::string folder_;
-
- private:
-  std::optional<TemporaryFolder> temporary_;
+  HostFiles files_;  // for every table a test makes
 };
 
 }  // namespace zorbel

@@ -1,55 +1,53 @@
 #include "runtime/support/FaultyHostFiles.h"
 
-#include <fcntl.h>
-
 #include <algorithm>
-#include <cerrno>
 
 namespace zorbel {
-namespace {
 
-int Fail(int error) {
-  errno = error;
-  return -1;
+FileSystem::Opened FaultyHostFiles::OpenForReading(const std::string& path) {
+  if (openError != 0) return Failed<Opened>(openError);
+  return HostFiles::OpenForReading(path);
 }
 
-}  // namespace
-
-int FaultyHostFiles::Open(const std::string& path, int flags, mode_t permissions) {
-  const int error = (flags & O_CREAT) != 0 ? createError : openError;
-  if (error != 0) return Fail(error);
-  return HostFiles::Open(path, flags, permissions);
+FileSystem::Opened FaultyHostFiles::OpenForWriting(const std::string& path) {
+  if (openError != 0) return Failed<Opened>(openError);
+  return HostFiles::OpenForWriting(path);
 }
 
-ssize_t FaultyHostFiles::Read(int handle, void* buffer, size_t count) {
-  reads.push_back(count);
-  if (readError != 0) return Fail(readError);
-  return HostFiles::Read(handle, buffer, count);
+int FaultyHostFiles::Create(const std::string& path) {
+  if (createError != 0) return createError;
+  return HostFiles::Create(path);
 }
 
-ssize_t FaultyHostFiles::Write(int handle, const void* buffer, size_t count) {
-  writes.push_back(count);
-  if (writeError != 0) return Fail(writeError);
-  return HostFiles::Write(handle, buffer, std::min(count, writeAccepts.value_or(count)));
-}
-
-int FaultyHostFiles::CutToZero(int handle) {
-  if (cutError != 0) return Fail(cutError);
+int FaultyHostFiles::CutToZero(Handle handle) {
+  if (cutError != 0) return cutError;
   return HostFiles::CutToZero(handle);
 }
 
-int FaultyHostFiles::Close(int handle) {
+FileSystem::Moved FaultyHostFiles::Read(Handle handle, char* buffer, size_t count) {
+  reads.push_back(count);
+  if (readError != 0) return Failed<Moved>(readError);
+  return HostFiles::Read(handle, buffer, count);
+}
+
+FileSystem::Moved FaultyHostFiles::Write(Handle handle, const char* bytes, size_t count) {
+  writes.push_back(count);
+  if (writeError != 0) return Failed<Moved>(writeError);
+  return HostFiles::Write(handle, bytes, std::min(count, writeAccepts.value_or(count)));
+}
+
+int FaultyHostFiles::Close(Handle handle) {
   ++closes;
   const int result = HostFiles::Close(handle);
   if (closeErrors.empty()) return result;
   const int error = closeErrors.front();
   closeErrors.pop_front();
-  return error != 0 ? Fail(error) : result;
+  return error != 0 ? error : result;
 }
 
-int FaultyHostFiles::HandleStatus(int handle, struct stat& status) {
-  if (statusError != 0) return Fail(statusError);
-  return HostFiles::HandleStatus(handle, status);
+FileSystem::Looked FaultyHostFiles::FactsOfHandle(Handle handle) {
+  if (statusError != 0) return Failed<Looked>(statusError);
+  return HostFiles::FactsOfHandle(handle);
 }
 
 }  // namespace zorbel

@@ -59,7 +59,7 @@ class TrapFixture : public ChannelFixture {
   MemoryTerminal terminal_;
   Keyboard keyboard_;
   TextScreen screen_{terminal_, keyboard_};
-  ChannelTable channels_;
+  ChannelTable channels_{files_};
   std::unique_ptr<TrapTable> traps_;
 };
 

@@ -1,6 +1,5 @@
 // The keyboard side of the key trap runs on the keyboard reader thread while the program's
-// thread polls. Only tests/console/thread runs under ThreadSanitizer; this one runs under the
-// address sanitizer with the rest of the runtime tests.
+// thread polls; this runs under ThreadSanitizer as well as with the other runtime tests.
 
 #include <gtest/gtest.h>
 
@@ -19,7 +18,8 @@ class KeyTrapThreadsTest : public TrapFixture {};
 TEST_F(KeyTrapThreadsTest, TrappedKeysFromAnotherThreadNeverReachTheQueue) {
   constexpr int kOrdinaryKeys = 500;
   int served = 0;
-  ArmCtrlS([&] { ++served; });
+  const TrapHandler countServed = [&served] { ++served; };
+  ArmCtrlS(countServed);
 
   std::thread typist([this] {
     for (int i = 0; i < kOrdinaryKeys; ++i) {
@@ -32,6 +32,7 @@ TEST_F(KeyTrapThreadsTest, TrappedKeysFromAnotherThreadNeverReachTheQueue) {
   std::vector<uint8_t> characters;
   try {
     for (;;) {
+      ArmCtrlS(countServed);  // again and again, as CountedByteRead does on every byte
       traps().PollTraps();
       characters.push_back(keyboard_.ReadKey().character);
     }
@@ -46,7 +47,9 @@ TEST_F(KeyTrapThreadsTest, TrappedKeysFromAnotherThreadNeverReachTheQueue) {
   }
   EXPECT_GE(served, 1);
   EXPECT_LE(served, kOrdinaryKeys);
-  EXPECT_FALSE(traps().Slot(kCtrlSTrap).pending);
+  const int servedAtTheEnd = served;  // no press is left pending
+  traps().PollTraps();
+  EXPECT_EQ(served, servedAtTheEnd);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 namespace zorbel {
 
+// Which run-time error a channel operation raises for a host error number (errno).
+
 // What the channel layer was doing when the host reported an error; the same error number can
 // mean different run-time errors in different steps.
 enum class HostStep {

@@ -1,4 +1,4 @@
-#include "runtime/HostPath.h"
+#include "runtime/PathForm.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,7 @@ int ErrorOf(std::string_view name, std::optional<std::string> current = kCurrent
   return RunErrorOf([&] { FormCompletePath(name, [&] { return current; }); });
 }
 
-TEST(HostPathTest, FormsTheCompletePath) {
+TEST(PathFormTest, FormsTheCompletePath) {
   const struct {
     std::string name;
     std::string path;
@@ -55,7 +55,7 @@ TEST(HostPathTest, FormsTheCompletePath) {
     EXPECT_EQ(Form(c.name), c.path) << c.name;
 }
 
-TEST(HostPathTest, RefusesBadNamesWith64) {
+TEST(PathFormTest, RefusesBadNamesWith64) {
   const std::string cases[] = {
       "a\"b",
       "a+b",
@@ -90,7 +90,7 @@ TEST(HostPathTest, RefusesBadNamesWith64) {
     EXPECT_EQ(ErrorOf(name), 64) << name;
 }
 
-TEST(HostPathTest, AsksForTheCurrentDirectoryOnlyForRelativeNames) {
+TEST(PathFormTest, AsksForTheCurrentDirectoryOnlyForRelativeNames) {
   int asked = 0;
   auto unavailable = [&asked] {
     ++asked;
@@ -107,7 +107,7 @@ TEST(HostPathTest, AsksForTheCurrentDirectoryOnlyForRelativeNames) {
   EXPECT_EQ(ErrorOf("/a<b", std::nullopt), 64);
 }
 
-TEST(HostPathTest, LimitsTheLengthToPathMax) {
+TEST(PathFormTest, LimitsTheLengthToPathMax) {
   const std::string longest = "/" + std::string(PATH_MAX - 2, 'a');  // fits with its NUL
   EXPECT_EQ(Form(longest), longest);
   EXPECT_EQ(ErrorOf(longest + "a"), 64);
@@ -115,7 +115,7 @@ TEST(HostPathTest, LimitsTheLengthToPathMax) {
   EXPECT_EQ(Form("/" + std::string(PATH_MAX, '/') + "x"), "/x");
 }
 
-TEST(HostPathTest, RecognisesDeviceNames) {
+TEST(PathFormTest, RecognisesDeviceNames) {
   const struct {
     const char* name;
     bool device;
@@ -129,7 +129,7 @@ TEST(HostPathTest, RecognisesDeviceNames) {
     EXPECT_EQ(IsDeviceName(c.name), c.device) << c.name;
 }
 
-TEST(HostPathTest, DirectoryOfACompletePath) {
+TEST(PathFormTest, DirectoryOfACompletePath) {
   EXPECT_EQ(DirectoryOf("/a/b/c"), "/a/b");
   EXPECT_EQ(DirectoryOf("/c"), "/");
   EXPECT_EQ(DirectoryOf("/"), "/");

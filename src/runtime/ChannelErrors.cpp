@@ -1,4 +1,4 @@
-#include "host/HostErrors.h"
+#include "runtime/ChannelErrors.h"
 
 #include <array>
 #include <cerrno>

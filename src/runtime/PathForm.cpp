@@ -1,4 +1,4 @@
-#include "runtime/HostPath.h"
+#include "runtime/PathForm.h"
 
 #include <array>
 #include <cctype>

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <string_view>
+
+#include "keyboard/KeyPress.h"
+#include "keyboard/Keyboard.h"
+#include "runtime/TrapHandler.h"
+
+namespace zorbel {
+
+// The key traps 15-25: their definitions and handlers, the keyboard side that takes a matching
+// key out of the keyboard stream, and the queue of traps waiting for a polling point. The
+// keyboard side runs on the keyboard reader's thread; everything else on the program's. The
+// two share only atomics, so the calls that CountedByteRead repeats on every byte, and a
+// polling point with no press, take no lock.
+class KeyTraps {
+ public:
+  static constexpr int kFirstKeyTrap = 15;
+  static constexpr int kLastKeyTrap = 25;
+
+  // Attaches the keyboard side to the keyboard until Detach or the destructor.
+  explicit KeyTraps(Keyboard& keyboard);
+  ~KeyTraps();
+  KeyTraps(const KeyTraps&) = delete;
+  KeyTraps& operator=(const KeyTraps&) = delete;
+
+  void Detach();
+
+  // Each raises RunError 5 for a key number outside 15-25; Define also for a code that is not
+  // exactly two bytes (shift flags, then scan code).
+  void Define(int keyNumber, std::string_view twoByteCode);
+  void SetHandler(int keyNumber, TrapHandler handler);
+  void Enable(int keyNumber);
+
+  // Turns presses seen by the keyboard side into pending traps; serves none.
+  void ServiceKeyboard();
+  // Runs the handler of the first trap in the queue, if there is one.
+  void ServeNext();
+
+ private:
+  enum class State : uint8_t { kOff, kOn, kHeld };
+
+  struct Slot {
+    uint8_t shiftFlags = 0;  // both Shift bits when either was given
+    uint8_t scanCode = 0;
+    bool defined = false;
+    TrapHandler handler;
+    State state = State::kOff;
+    bool pending = false;  // waits to be served at a polling point
+  };
+
+  static constexpr size_t kSlots = kLastKeyTrap - kFirstKeyTrap + 1;
+
+  bool TakeTrappedKey(const KeyPress& key);  // the arrival filter; keyboard reader thread
+  static size_t IndexOf(int keyNumber);      // RunError 5 outside 15-25
+  void PublishKey(size_t index);             // after a change of definition or state
+  void QueueToServe(int keyNumber);
+
+  Keyboard& keyboard_;
+
+  // The program's thread alone reads and writes the slots and the queue.
+  std::array<Slot, kSlots> slots_;
+  std::deque<int> slotsToServe_;
+
+  // What the keyboard side compares a key with, per slot: zero, or a set bit with the shift
+  // flags and scan code of a defined slot that is on or held.
+  std::array<std::atomic<uint32_t>, kSlots> trappedKeys_{};
+  // One bit per slot, set by the keyboard side and taken by ServiceKeyboard.
+  std::atomic<uint16_t> pressed_{0};
+};
+
+}  // namespace zorbel
