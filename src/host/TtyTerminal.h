@@ -5,6 +5,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "screen/Terminal.h"
 
@@ -72,7 +73,7 @@ class TtyTerminal : public Terminal {
   void AppendMoveTo(std::string& out, int row, int column);
   void AppendGlyph(std::string& out, int row, int column, uint8_t code);
   void HandBack();  // caller holds the lock
-  void Send(const std::string& out);
+  void Send(std::string_view out);
 
   const int fd_;
   mutable std::mutex mutex_;
@@ -83,6 +84,7 @@ class TtyTerminal : public Terminal {
   int cursorColumn_ = 1;
   bool cursorShown_ = false;
   std::optional<CursorShape> shapeSent_;
+  std::string update_;  // the bytes of one update, its room kept for the next
   bool restored_ = false;
   bool gone_ = false;
 };
