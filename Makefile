@@ -3,17 +3,23 @@
 # Debian package in build/release. Each first installs what it needs (scripts/install-*-deps).
 # `make test` installs what the tests need, builds them under AddressSanitizer and
 # UndefinedBehaviorSanitizer (the keyboard's threads also under ThreadSanitizer) and runs every
-# test.
+# test, the kept fuzz inputs replayed among them. `make fuzz` installs clang and libFuzzer,
+# builds the fuzz targets and runs each for FUZZ_SECONDS.
 
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 # A variable so that a test can build from a clean folder of its own.
 RELEASE ?= build/release
 ASAN := build/asan
 TSAN := build/tsan
+FUZZ := build/fuzz
+FUZZ_SECONDS ?= 60
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: all build run install deb test deps build-deps deb-deps bench format clean
+.PHONY: all build run install deb test deps build-deps deb-deps bench fuzz format clean
+# One target at a time, so that two steps never run apt-get at once; each build is parallel
+# inside (JOBS).
+.NOTPARALLEL:
 
 all: build
 
@@ -50,6 +56,12 @@ test: deps
 bench: build
 	cmake --build $(RELEASE) -j $(JOBS) --target zorbel_bench
 	$(RELEASE)/bench/zorbel_bench
+
+fuzz:
+	@scripts/install-test-deps clang-14 libclang-rt-14-dev
+	cmake -S . -B $(FUZZ) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-14 -DZORBEL_FUZZ=ON
+	cmake --build $(FUZZ) -j $(JOBS)
+	FUZZ_BUILD=$(FUZZ) FUZZ_SECONDS=$(FUZZ_SECONDS) scripts/fuzz
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')

@@ -1,6 +1,8 @@
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -83,12 +85,25 @@ void AnswerHostChange(int signal, RawMode& rawMode, TtyTerminal* tty) {
     return;
   }
   if (signal == SIGCONT) rawMode.Reapply();
-  if (tty) tty->Repaint();
+  if (!tty) return;
+  const std::optional<TerminalSize> size = QueryTerminalSize(STDOUT_FILENO);
+  // A size the host cannot tell is taken as fitting: it was large enough at the start.
+  tty->Repaint(!size || HoldsScreen(*size));
+}
+
+// A terminal that cannot place its cursor cannot show the screen.
+bool TerminalIsDumb() {
+  const char* term = getenv("TERM");
+  return term != nullptr && std::string_view(term) == "dumb";
 }
 
 int RunOnHost() {
   const bool inputIsTerminal = isatty(STDIN_FILENO) == 1;
   const bool outputIsTerminal = isatty(STDOUT_FILENO) == 1;
+  if (outputIsTerminal && TerminalIsDumb()) {
+    WriteAll(STDERR_FILENO, std::string(kTerminalWithoutCursorMessage) + "\n");
+    return exit_status::kFailure;
+  }
   if (outputIsTerminal) {
     const std::optional<TerminalSize> size = QueryTerminalSize(STDOUT_FILENO);
     if (!size || !HoldsScreen(*size)) {
@@ -100,7 +115,10 @@ int RunOnHost() {
   // Declared in the order they are needed; destroyed in reverse, so the terminal is handed
   // back on every way out.
   HostSignals signals;
-  RawMode rawMode(STDIN_FILENO);
+  // With standard input redirected the screen's terminal still must not echo typed keys or
+  // turn them into signals.
+  RawMode rawMode(inputIsTerminal ? STDIN_FILENO : STDOUT_FILENO,
+                  inputIsTerminal ? RawMode::Use::kKeyboard : RawMode::Use::kScreenOnly);
   std::unique_ptr<TtyTerminal> tty;
   MemoryTerminal memory;
   if (outputIsTerminal) tty = std::make_unique<TtyTerminal>(STDOUT_FILENO);
@@ -117,14 +135,16 @@ int RunOnHost() {
 
   KeyboardReader reader(
       keyboard, STDIN_FILENO, DecoderFor(inputIsTerminal), signals.ReadFd(),
-      [&rawMode, &tty](int signal) { AnswerHostChange(signal, rawMode, tty.get()); });
+      [&rawMode, &tty](int signal) { AnswerHostChange(signal, rawMode, tty.get()); },
+      [programThread = pthread_self()](int signal) { pthread_kill(programThread, signal); });
   channels.RefuseHeldFiles(FilesHeldBy(files, signals, reader));
 
   screen.OpenScreen();
   const int status = RunProgram(traps, [&program] { program.Run(); });
 
-  reader.Stop();
+  // Handed back while the reader still interrupts a write to a terminal that stopped reading.
   if (tty) tty->Restore();
+  reader.Stop();
   rawMode.Restore();
   if (!outputIsTerminal) WriteAll(STDOUT_FILENO, memory.RenderText());
   return status;

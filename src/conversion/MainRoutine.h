@@ -19,9 +19,6 @@ class MainRoutine {
   // Does not return: the program ends in the copy's finish or through the break end.
   [[noreturn]] void Run();
 
-  const std::string& tableName() const { return tableName_; }
-  const std::string& outputName() const { return outputName_; }
-
  private:
   void PaintStartScreen();
   void TableNamePrompt();

@@ -32,7 +32,7 @@ constexpr std::array<std::pair<int, std::string_view>, 22> kMessages{{
 }};
 
 // FNV-1a over the file name and line: the same statement gives the same place in every run.
-uint32_t PlaceOf(const std::source_location& where) noexcept {
+uint32_t PlaceOf(const SourcePlace& where) noexcept {
   uint32_t hash = 2166136261u;
   auto mix = [&hash](unsigned char byte) {
     hash ^= byte;
@@ -47,7 +47,7 @@ uint32_t PlaceOf(const std::source_location& where) noexcept {
 
 }  // namespace
 
-RunError::RunError(int number, std::source_location where) : number_(number) {
+RunError::RunError(int number, SourcePlace where) : number_(number) {
   const uint32_t place = PlaceOf(where);
   segment_ = static_cast<uint16_t>(place >> 16);
   offset_ = static_cast<uint16_t>(place);

@@ -7,11 +7,33 @@
 
 namespace zorbel {
 
+// Where a statement raised an error: its file and line. Where the compiler cannot serve the
+// standard library's SourcePlace (clang 14 with libstdc++ 12, the fuzzing build), the
+// builtins both compilers share stand in.
+#if defined(__cpp_lib_source_location)
+using SourcePlace = std::source_location;
+#else
+class SourcePlace {
+ public:
+  static constexpr SourcePlace current(const char* file = __builtin_FILE(),
+                                       unsigned line = __builtin_LINE()) noexcept {
+    return SourcePlace(file, line);
+  }
+  constexpr const char* file_name() const noexcept { return file_; }
+  constexpr unsigned line() const noexcept { return line_; }
+
+ private:
+  constexpr SourcePlace(const char* file, unsigned line) : file_(file), line_(line) {}
+  const char* file_;
+  unsigned line_;
+};
+#endif
+
 // A numbered run-time error. Every failing operation throws one; the error trap decides what the
 // user sees. The place where it was raised is kept for the fatal report's locator.
 class RunError : public std::exception {
  public:
-  explicit RunError(int number, std::source_location where = std::source_location::current());
+  explicit RunError(int number, SourcePlace where = SourcePlace::current());
 
   int number() const noexcept { return number_; }
   const char* what() const noexcept override;

@@ -8,17 +8,25 @@
 #include <climits>
 #include <vector>
 
+#include "host/HostSignals.h"
+#include "keyboard/KeyboardEvents.h"
+
 namespace zorbel {
 namespace {
 
 constexpr int kOpenFlags = O_CLOEXEC | O_NOCTTY;
 constexpr mode_t kOrdinaryAttributes = 0666;
 
+// A call interrupted by a terminating signal gives up: it may wait for ever (a FIFO without
+// its other end, a terminal nobody types on), and the program is to end.
 template <typename Call>
 auto RetryInterrupted(Call call) {
   for (;;) {
     auto result = call();
     if (result != -1 || errno != EINTR) return result;
+    if (const int signal = HostSignals::TerminationSignal(); signal != 0) {
+      throw TerminationRequested{signal};
+    }
   }
 }
 

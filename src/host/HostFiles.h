@@ -8,6 +8,8 @@ namespace zorbel {
 
 // The channel layer's files on POSIX: each call straight through to the host, interrupted calls
 // retried. Descriptors are opened close-on-exec and never become the controlling terminal.
+// A call that a terminating signal interrupts throws TerminationRequested instead (the
+// signal's handler must be HostSignals').
 class HostFiles : public FileSystem {
  public:
   Opened OpenForReading(const std::string& path) override;

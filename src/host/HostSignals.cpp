@@ -11,12 +11,25 @@
 namespace zorbel {
 namespace {
 
-// The write end of the self-pipe, for the handler: the one static it needs.
+// The write end of the self-pipe, and the first terminating signal, for the handler: the
+// statics it needs.
 std::atomic<int> signalPipeWriteFd{-1};
+std::atomic<int> terminationSignal{0};
 static_assert(std::atomic<int>::is_always_lock_free, "the signal handler needs a lock-free fd");
+
+bool Terminates(int signal) {
+  for (int terminating : HostSignals::kTerminating) {
+    if (signal == terminating) return true;
+  }
+  return false;
+}
 
 extern "C" void WriteSignalToPipe(int signal) {
   int savedErrno = errno;
+  if (Terminates(signal)) {
+    int none = 0;
+    terminationSignal.compare_exchange_strong(none, signal, std::memory_order_relaxed);
+  }
   int fd = signalPipeWriteFd.load(std::memory_order_relaxed);
   if (fd >= 0) {
     auto byte = static_cast<unsigned char>(signal);
@@ -49,6 +62,10 @@ HostSignals::HostSignals() {
   sigemptyset(&catching.sa_mask);
   // The program's own calls go on; only the reader's poll wakes up.
   catching.sa_flags = SA_RESTART;
+  // A terminating signal interrupts the call the program waits in (an open or read that may
+  // never return); the host calls then see EINTR with TerminationSignal() set and give up.
+  struct sigaction terminating = catching;
+  terminating.sa_flags = 0;
   struct sigaction ignoring {};
   ignoring.sa_handler = SIG_IGN;
   sigemptyset(&ignoring.sa_mask);
@@ -62,7 +79,7 @@ HostSignals::HostSignals() {
     ++installed_;
   };
   for (int signal : kCaught)
-    install(signal, catching);
+    install(signal, Terminates(signal) ? terminating : catching);
   for (int signal : kIgnored)
     install(signal, ignoring);
 }
@@ -80,8 +97,13 @@ void HostSignals::Uninstall() noexcept {
     sigaction(signalAt(installed_), &previous_[installed_], nullptr);
   }
   signalPipeWriteFd.store(-1);
+  terminationSignal.store(0);
   close(readFd_);
   close(writeFd_);
+}
+
+int HostSignals::TerminationSignal() noexcept {
+  return terminationSignal.load(std::memory_order_relaxed);
 }
 
 }  // namespace zorbel

@@ -7,8 +7,9 @@
 namespace zorbel {
 
 // Catches the signals the program answers to and hands them to the keyboard reader through a
-// self-pipe: SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGCONT and SIGTSTP each write their number as
-// one byte.
+// self-pipe: SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGWINCH, SIGCONT and SIGTSTP each write their
+// number as one byte. The terminating ones (SIGTERM, SIGHUP, SIGQUIT) also interrupt the call
+// the thread they land on is waiting in, and the first of them is kept for TerminationSignal().
 // SIGPIPE and SIGXFSZ are ignored, so that writes to a closed pipe or past the file size limit
 // fail with an error instead of ending the program. The dispositions found at construction
 // come back at destruction. One at a time per process.
@@ -27,7 +28,13 @@ class HostSignals {
   // Both ends of the self-pipe, which no file channel may open.
   std::array<int, 2> PipeFds() const noexcept { return {readFd_, writeFd_}; }
 
-  static constexpr std::array<int, 6> kCaught{SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGCONT, SIGTSTP};
+  // The first terminating signal caught while a HostSignals was alive, or 0. Lock-free, so
+  // that a host call interrupted by EINTR can ask.
+  static int TerminationSignal() noexcept;
+
+  static constexpr std::array<int, 7> kCaught{SIGINT,   SIGTERM, SIGHUP, SIGQUIT,
+                                              SIGWINCH, SIGCONT, SIGTSTP};
+  static constexpr std::array<int, 3> kTerminating{SIGTERM, SIGHUP, SIGQUIT};
   static constexpr std::array<int, 2> kIgnored{SIGPIPE, SIGXFSZ};
 
  private:

@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <array>
@@ -20,12 +22,14 @@ constexpr std::size_t kReadSize = 256;
 
 KeyboardReader::KeyboardReader(Keyboard& keyboard, int inputFd,
                                std::unique_ptr<InputDecoder> decoder, int signalFd,
-                               HostChangeHandler onHostChange)
+                               HostChangeHandler onHostChange, Interrupter interruptProgram)
     : keyboard_(keyboard),
       inputFd_(inputFd),
       signalFd_(signalFd),
       decoder_(std::move(decoder)),
-      onHostChange_(std::move(onHostChange)) {
+      onHostChange_(std::move(onHostChange)),
+      interruptProgram_(std::move(interruptProgram)),
+      inputIsTerminal_(isatty(inputFd) == 1) {
   int fds[2];
   if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) {
     throw std::system_error(errno, std::generic_category(), "creating the keyboard stop pipe");
@@ -49,6 +53,11 @@ void KeyboardReader::Stop() {
 }
 
 void KeyboardReader::Run() {
+  // The caught signals land on the program's thread, whose waiting calls they must interrupt.
+  sigset_t all;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, nullptr);
+
   enum { kInput, kSignals, kStop };
   std::array<pollfd, 3> fds{{
       {inputFd_, POLLIN, 0},
@@ -58,6 +67,7 @@ void KeyboardReader::Run() {
   for (;;) {
     Clock::time_point now = Clock::now();
     SettleDeadline(now);
+    InterruptWhenDue(now);
     int ready = poll(fds.data(), fds.size(), PollTimeout(now));
     if (ready < 0) {
       if (errno == EINTR) continue;
@@ -78,6 +88,9 @@ void KeyboardReader::SettleDeadline(Clock::time_point now) {
 
 int KeyboardReader::PollTimeout(Clock::time_point now) const {
   auto deadline = decoder_->Deadline();
+  if (terminationSignal_ != 0 && interruptProgram_ && (!deadline || nextInterrupt_ < *deadline)) {
+    deadline = nextInterrupt_;
+  }
   if (!deadline) return -1;
   if (*deadline <= now) return 0;
   // Rounded up, so that the wake-up never comes before the deadline.
@@ -89,8 +102,13 @@ bool KeyboardReader::ReadInput() {
   ssize_t count = read(inputFd_, buffer.data(), buffer.size());
   if (count < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) return true;
   if (count <= 0) {
-    // End of file, or a terminal hung up (EIO): no key will come any more.
-    EndInput();
+    if (inputIsTerminal_ && (count == 0 || errno == EIO)) {
+      // The terminal hung up; its SIGHUP may come later or never.
+      RequestTermination(SIGHUP);
+    } else {
+      // End of file: no key will come any more.
+      EndInput();
+    }
     return false;
   }
   for (const KeyPress& key : decoder_->Feed(
@@ -100,9 +118,22 @@ bool KeyboardReader::ReadInput() {
   return true;
 }
 
+void KeyboardReader::RequestTermination(int signal) {
+  keyboard_.RequestTermination(signal);
+  if (terminationSignal_ != 0) return;
+  terminationSignal_ = signal;
+  nextInterrupt_ = Clock::now();
+}
+
+void KeyboardReader::InterruptWhenDue(Clock::time_point now) {
+  if (terminationSignal_ == 0 || !interruptProgram_ || now < nextInterrupt_) return;
+  interruptProgram_(terminationSignal_);
+  nextInterrupt_ = now + kInterruptInterval;
+}
+
 void KeyboardReader::EndInput() {
-  // What is pending (a lone ESC) was the last key.
-  SettleDeadline(Clock::time_point::max());
+  // What is pending (a lone ESC, a last line without its line end) was the last key.
+  if (auto key = decoder_->Finish()) keyboard_.Deliver(*key);
   keyboard_.EndInput();
 }
 
@@ -115,8 +146,8 @@ bool KeyboardReader::ServeSignals() {
     int signal = signals[static_cast<std::size_t>(i)];
     if (signal == SIGINT) {
       keyboard_.Deliver(kCtrlBreak);
-    } else if (signal == SIGTERM || signal == SIGHUP) {
-      keyboard_.RequestTermination(signal);
+    } else if (signal == SIGTERM || signal == SIGHUP || signal == SIGQUIT) {
+      RequestTermination(signal);
     } else if ((signal == SIGWINCH || signal == SIGCONT || signal == SIGTSTP) && onHostChange_) {
       onHostChange_(signal);
     }

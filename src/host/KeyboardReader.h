@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -14,22 +15,32 @@ namespace zorbel {
 // press to the keyboard (its arrival filter runs on this thread), and turns the caught signals
 // into what they mean for the program:
 //   SIGINT            the Ctrl+Break key press;
-//   SIGTERM, SIGHUP   a termination request to the keyboard;
+//   SIGTERM, SIGHUP, SIGQUIT
+//                     a termination request to the keyboard;
 //   SIGWINCH, SIGCONT, SIGTSTP
 //                     the host-change handler (repaint; after SIGCONT also raw mode again;
 //                     SIGTSTP: hand the terminal back and stop).
 // At the end of the input, after a last pending key, the keyboard learns that input has ended;
-// signals are still served after that. The thread sleeps in poll() between events.
+// signals are still served after that. A terminal input that ends or fails with EIO has hung
+// up: that is a termination request for SIGHUP. From a termination request on, the interrupter
+// is called every kInterruptInterval, so that a host call the program's thread waits in (begun
+// just after the signal, or never interrupted at all) returns. The thread sleeps in poll()
+// between events and blocks every signal, so that they land on the program's thread.
 class KeyboardReader {
  public:
   // Runs on the reader's thread with the signal number; must not throw.
   using HostChangeHandler = std::function<void(int signal)>;
+  // Runs on the reader's thread with the terminating signal; must not throw.
+  using Interrupter = std::function<void(int signal)>;
+
+  static constexpr std::chrono::milliseconds kInterruptInterval{100};
 
   // Starts the thread. inputFd and signalFd stay owned by the caller and must outlive the
   // reader; signalFd -1 means no signals (else HostSignals::ReadFd()). Throws
   // std::system_error when the thread's stop pipe cannot be made.
   KeyboardReader(Keyboard& keyboard, int inputFd, std::unique_ptr<InputDecoder> decoder,
-                 int signalFd = -1, HostChangeHandler onHostChange = {});
+                 int signalFd = -1, HostChangeHandler onHostChange = {},
+                 Interrupter interruptProgram = {});
   ~KeyboardReader();
 
   KeyboardReader(const KeyboardReader&) = delete;
@@ -49,12 +60,18 @@ class KeyboardReader {
   void SettleDeadline(InputDecoder::Clock::time_point now);
   int PollTimeout(InputDecoder::Clock::time_point now) const;
   void EndInput();
+  void RequestTermination(int signal);
+  void InterruptWhenDue(InputDecoder::Clock::time_point now);
 
   Keyboard& keyboard_;
   const int inputFd_;
   const int signalFd_;
   std::unique_ptr<InputDecoder> decoder_;
   HostChangeHandler onHostChange_;
+  Interrupter interruptProgram_;
+  const bool inputIsTerminal_;
+  int terminationSignal_ = 0;
+  InputDecoder::Clock::time_point nextInterrupt_;
   int stopReadFd_ = -1;
   int stopWriteFd_ = -1;
   std::thread thread_;

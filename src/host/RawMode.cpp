@@ -23,7 +23,7 @@ termios RawFrom(termios settings) {
 
 }  // namespace
 
-RawMode::RawMode(int fd) : fd_(fd) {
+RawMode::RawMode(int fd, Use use) : fd_(fd), use_(use) {
   if (!isatty(fd_)) return;
   if (tcgetattr(fd_, &saved_) != 0) {
     throw std::system_error(errno, std::generic_category(), "reading the terminal settings");
@@ -53,13 +53,18 @@ bool RawMode::Reapply() noexcept {
 
 void RawMode::Suspend() noexcept {
   std::lock_guard lock(mutex_);
-  if (active_) tcsetattr(fd_, TCSANOW, &saved_);
+  if (active_) PutBack();
 }
 
 void RawMode::Restore() noexcept {
   std::lock_guard lock(mutex_);
   if (!active_) return;
   active_ = false;
+  PutBack();
+}
+
+void RawMode::PutBack() noexcept {
+  if (use_ == Use::kScreenOnly) tcflush(fd_, TCIFLUSH);
   tcsetattr(fd_, TCSANOW, &saved_);
 }
 

@@ -11,8 +11,16 @@ namespace zorbel {
 // terminal's own actions, and CR as typed. On an fd that is not a terminal it does nothing.
 class RawMode {
  public:
+  enum class Use {
+    kKeyboard,  // the program reads its keys from the terminal
+    // Only the screen is there (standard input redirected): nobody reads what is typed, raw
+    // mode only keeps it from echoing or raising signals, and it is thrown away when the
+    // terminal is handed back, so that the shell does not take it for commands.
+    kScreenOnly,
+  };
+
   // Throws std::system_error when fd is a terminal whose settings cannot be read or set.
-  explicit RawMode(int fd);
+  explicit RawMode(int fd, Use use = Use::kKeyboard);
   ~RawMode();
 
   RawMode(const RawMode&) = delete;
@@ -33,7 +41,10 @@ class RawMode {
   void Restore() noexcept;
 
  private:
+  void PutBack() noexcept;  // caller holds the lock
+
   int fd_;
+  Use use_;
   // Reapply may come from the keyboard reader's thread while the main thread restores.
   mutable std::mutex mutex_;
   bool active_ = false;

@@ -5,9 +5,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <string_view>
 
 #include "codepage/Cp437.h"
+#include "host/HostSignals.h"
+#include "screen/TerminalSize.h"
 
 namespace zorbel {
 namespace {
@@ -19,9 +22,14 @@ constexpr std::string_view kRegionReset = "\x1b[r";       // DECSTBM whole scree
 constexpr std::string_view kCursorHidden = "\x1b[?25l";   // DECTCEM
 constexpr std::string_view kCursorShown = "\x1b[?25h";    // DECTCEM
 constexpr std::string_view kEraseDisplay = "\x1b[2J";     // ED
+constexpr std::string_view kAttributesReset = "\x1b[0m";  // SGR 0: the terminal's own colours
+constexpr std::string_view kHomeCursor = "\x1b[1;1H";     // CUP
 constexpr std::string_view kShapeDefault = "\x1b[0 q";    // DECSCUSR
 constexpr std::string_view kBell = "\a";
 constexpr char kLineFeed = '\n';
+// How long the end's hand-back may wait on a terminal that stopped reading, once the program is
+// asked to end.
+constexpr std::chrono::milliseconds kEndingWriteLimit{500};
 
 static_assert(kScrollingRows == 24, "the region sequence names rows 1-24");
 
@@ -47,6 +55,7 @@ char* PutNumber(char* to, int value) {
 
 TtyTerminal::TtyTerminal(int fd) : fd_(fd) {
   std::string out;
+  out += kAttributesReset;  // colours an earlier program left would colour the whole screen
   out += kAutowrapOff;
   out += kScrollRegion;  // also homes the cursor
   out += kCursorHidden;
@@ -85,16 +94,17 @@ void TtyTerminal::Present(const ScreenImage& image, const ScreenDamage& damage) 
     cursorShown_ = false;
   }
   AppendCursor(cells, image);
-  Send(std::string_view(cells).substr(start));
+  // Held, the front buffer follows the screen unseen; the repaint that ends the hold shows it.
+  if (hold_ == Hold::kNone) Send(std::string_view(cells).substr(start));
 }
 
 void TtyTerminal::Bell() {
   const std::lock_guard lock(mutex_);
-  if (restored_) return;
+  if (restored_ || hold_ != Hold::kNone) return;
   Send(std::string(kBell));
 }
 
-void TtyTerminal::Repaint() {
+void TtyTerminal::Repaint(bool screenFits) {
   const std::lock_guard lock(mutex_);
   if (restored_) return;
   std::string out;
@@ -102,6 +112,17 @@ void TtyTerminal::Repaint() {
   out += kScrollRegion;
   out += kCursorHidden;
   terminalCursor_.known = false;  // the region sequence homes the cursor on most terminals
+  if (!screenFits) {
+    // One line in place of a clipped screen, until the window holds 80 x 25 again.
+    hold_ = Hold::kTooSmall;
+    out += kAttributesReset;
+    out += kEraseDisplay;
+    out += kHomeCursor;
+    out += kTerminalTooSmallMessage;
+    Send(out);
+    return;
+  }
+  hold_ = Hold::kNone;
   if (frontKnown_) AppendFullRedraw(out);
   if (shapeSent_) out += ShapeSequence(*shapeSent_);
   if (cursorShown_) {
@@ -113,7 +134,10 @@ void TtyTerminal::Repaint() {
 
 void TtyTerminal::Suspend() {
   const std::lock_guard lock(mutex_);
-  if (!restored_) HandBack();
+  if (restored_) return;
+  HandBack();
+  // Nothing more until the program continues: the shell has the terminal.
+  hold_ = Hold::kStopped;
 }
 
 void TtyTerminal::Restore() {
@@ -140,6 +164,7 @@ bool TtyTerminal::TerminalGone() const {
 }
 
 void TtyTerminal::AppendFullRedraw(std::string& out) {
+  out += kAttributesReset;  // before the erase, which blanks in the current colours
   out += kEraseDisplay;
   for (int row = 1; row <= kScreenRows; ++row) {
     const auto& cells = front_[row - 1];
@@ -230,14 +255,24 @@ void TtyTerminal::Send(std::string_view out) {
     if (written > 0) {
       rest.remove_prefix(static_cast<std::size_t>(written));
     } else if (written < 0 && errno == EINTR) {
-      continue;
+      GiveUpWhenEndingTooLong();
     } else if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       pollfd ready{fd_, POLLOUT, 0};
       if (poll(&ready, 1, -1) < 0 && errno != EINTR) gone_ = true;
+      if (!gone_) GiveUpWhenEndingTooLong();
     } else {
       gone_ = true;
     }
   }
+}
+
+void TtyTerminal::GiveUpWhenEndingTooLong() {
+  // A terminal that stopped reading (flow control, a stalled emulator) holds a write for ever;
+  // the interruptions that come once the program is asked to end bound the wait.
+  if (HostSignals::TerminationSignal() == 0) return;
+  const auto now = std::chrono::steady_clock::now();
+  if (!endingSince_) endingSince_ = now;
+  if (now - *endingSince_ >= kEndingWriteLimit) gone_ = true;
 }
 
 }  // namespace zorbel

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <optional>
@@ -18,6 +19,8 @@ namespace zorbel {
 //
 // What it sends (CSI is ESC [):
 //   CSI r;c H        CUP      cursor position
+//   CSI 0 m          SGR      attributes reset: light grey on black is the terminal's own
+//                             colours; when the screen opens and before every full redraw
 //   CSI 2 J          ED       erase the display, before a full redraw
 //   CSI 1;24 r       DECSTBM  rows 1-24 scroll, row 25 never; CSI r resets the region
 //   CSI ? 7 l / h    DECAWM   autowrap off while running (every wrap is the screen's own), on
@@ -31,7 +34,8 @@ namespace zorbel {
 // ever reaches the terminal as a control.
 //
 // Once a write fails for a reason other than EINTR or EAGAIN the terminal is taken as gone and
-// nothing more is written.
+// nothing more is written; so it is once the program is asked to end (a terminating signal) and
+// a write has waited kEndingWriteLimit on a terminal that stopped reading.
 class TtyTerminal : public Terminal {
  public:
   // Takes over the terminal on fd: autowrap off, scroll region rows 1-24, cursor hidden.
@@ -45,16 +49,18 @@ class TtyTerminal : public Terminal {
   void Bell() override;
 
   // Sets the modes again and redraws every cell and the cursor from the front buffer: after a
-  // resize, or when the program continues after a stop. Safe from another thread.
-  void Repaint();
+  // resize, or when the program continues after a stop. A window too small for the screen shows
+  // instead one line saying so, and the screen's updates are held until a repaint that fits.
+  // Safe from another thread.
+  void Repaint(bool screenFits = true);
 
   // Hands the terminal back: region reset, autowrap on, cursor shown in the terminal's default
   // shape at the place the last output left it. The screen is not cleared. Idempotent; no
   // update reaches the terminal afterwards.
   void Restore();
 
-  // Hands the terminal back as Restore does, while the program is stopped; Repaint takes it
-  // over again. Safe from another thread.
+  // Hands the terminal back as Restore does, while the program is stopped: nothing more is sent
+  // until Repaint takes it over again. Safe from another thread.
   void Suspend();
 
   bool TerminalGone() const;
@@ -74,6 +80,7 @@ class TtyTerminal : public Terminal {
   void AppendGlyph(std::string& out, int row, int column, uint8_t code);
   void HandBack();  // caller holds the lock
   void Send(std::string_view out);
+  void GiveUpWhenEndingTooLong();
 
   const int fd_;
   mutable std::mutex mutex_;
@@ -85,8 +92,11 @@ class TtyTerminal : public Terminal {
   bool cursorShown_ = false;
   std::optional<CursorShape> shapeSent_;
   std::string update_;  // the bytes of one update, its room kept for the next
+  enum class Hold : uint8_t { kNone, kStopped, kTooSmall };  // updates kept from the terminal
+  Hold hold_ = Hold::kNone;
   bool restored_ = false;
   bool gone_ = false;
+  std::optional<std::chrono::steady_clock::time_point> endingSince_;
 };
 
 }  // namespace zorbel

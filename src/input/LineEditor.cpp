@@ -59,7 +59,7 @@ EditEnd LineEditor::Edit() {
 }
 
 KeyPress LineEditor::AwaitKey() {
-  screen_.ShowCursor(line_.insertMode ? CursorShape::kLowerHalfBlock : CursorShape::kUnderline);
+  screen_.ShowCursor(line_.insertMode ? CursorShape::kBlock : CursorShape::kUnderline);
   try {
     return screen_.ReadKey();
   } catch (...) {

@@ -27,6 +27,9 @@ class InputDecoder {
   // Settles what is pending once the deadline has passed at `now`: the key it stands for, or
   // nothing when it is dropped. Before the deadline it changes nothing.
   virtual std::optional<KeyPress> Timeout(Clock::time_point now) = 0;
+
+  // The input has ended: what is pending is settled as the last key, when it stands for one.
+  virtual std::optional<KeyPress> Finish() { return Timeout(Clock::time_point::max()); }
 };
 
 }  // namespace zorbel

@@ -26,7 +26,9 @@ void Keyboard::EndInput() {
 
 void Keyboard::RequestTermination(int signal) {
   std::lock_guard lock(queueMutex_);
-  terminationSignal_.store(signal, std::memory_order_release);
+  // The first request says how the program ends.
+  int none = 0;
+  terminationSignal_.compare_exchange_strong(none, signal, std::memory_order_acq_rel);
   arrived_.notify_all();
 }
 

@@ -22,6 +22,7 @@ std::vector<KeyPress> TextKeyDecoder::Feed(std::string_view bytes, Clock::time_p
 void TextKeyDecoder::Take(uint8_t byte, std::vector<KeyPress>& out) {
   bool lineFeedEndsLine = !afterCarriageReturn_;
   afterCarriageReturn_ = byte == kCarriageReturn;
+  lineOpen_ = byte != kCarriageReturn && byte != kLineFeed;
   if (TakeUtf8Byte(utf8_, byte, out)) return;
   if (byte == kCarriageReturn) {
     out.push_back(kEnter);
@@ -30,6 +31,14 @@ void TextKeyDecoder::Take(uint8_t byte, std::vector<KeyPress>& out) {
   } else if (auto key = KeyOfByte(byte)) {
     out.push_back(*key);
   }
+}
+
+std::optional<KeyPress> TextKeyDecoder::Finish() {
+  // A half-typed UTF-8 character is dropped; the line it was on still counts as typed.
+  utf8_ = {};
+  if (!lineOpen_) return std::nullopt;
+  lineOpen_ = false;
+  return kEnter;
 }
 
 }  // namespace zorbel

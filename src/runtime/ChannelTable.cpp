@@ -20,7 +20,7 @@ constexpr int kLowestChannel = 1;
 constexpr unsigned char kEndMarker = 0x1A;  // Ctrl-Z
 constexpr std::string_view kLineEnd = "\r\n";
 
-[[noreturn]] void Raise(int number, std::source_location where = std::source_location::current()) {
+[[noreturn]] void Raise(int number, SourcePlace where = SourcePlace::current()) {
   throw RunError(number, where);
 }
 
@@ -325,7 +325,7 @@ ChannelTable::Channel* ChannelTable::Find(int number) {
 }
 
 ChannelTable::Channel& ChannelTable::Expect(int number, int mode, int wrongMode,
-                                            std::source_location where) {
+                                            SourcePlace where) {
   Channel* channel = Find(number);
   if (channel == nullptr) Raise(error::kBadFileNameOrNumber, where);
   if (channel->mode() != mode) Raise(wrongMode, where);
@@ -367,7 +367,8 @@ void ChannelTable::CloseChannels(bool reporting) {
     const std::unique_ptr<Channel> channel = std::move(slot);
     try {
       channel->Close();
-    } catch (const RunError&) {
+    } catch (...) {
+      // A failure, or an end requested while a flush waited; quiet, nothing may escape.
       if (reporting) throw;
     }
   }

@@ -2,11 +2,11 @@
 
 #include <array>
 #include <memory>
-#include <source_location>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "error/RunError.h"
 #include "runtime/FileSystem.h"
 
 namespace zorbel {
@@ -48,8 +48,7 @@ class ChannelTable {
 
   Channel* Find(int number);
   // The open channel of that mode; raises 52 for a number that is not open, else wrongMode.
-  Channel& Expect(int number, int mode, int wrongMode,
-                  std::source_location where = std::source_location::current());
+  Channel& Expect(int number, int mode, int wrongMode, SourcePlace where = SourcePlace::current());
   // A channel whose handle a failure has closed gives up its number.
   void FreeIfClosed(int number);
   // Whether an open channel holds the file, by its complete path or by its identity.

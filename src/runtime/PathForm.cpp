@@ -80,9 +80,6 @@ std::string FormCompletePath(std::string_view name,
 
   if (HasBadCharacter(rest)) throw RunError(error::kBadFileName);
   const std::vector<std::string_view> parts = SplitParts(rest);
-  if (parts.back().find_first_of(kWildcards) != std::string_view::npos) {
-    throw RunError(error::kBadFileName);
-  }
 
   for (const std::string_view part : parts) {
     if (part.empty() || part == ".") continue;
@@ -94,6 +91,10 @@ std::string FormCompletePath(std::string_view name,
     resolved.push_back(Cp437ToUtf8(part));
   }
 
+  // Looked for in the path's last part, not the name's: "x?/" names the file "x?" too.
+  if (!resolved.empty() && resolved.back().find_first_of(kWildcards) != std::string::npos) {
+    throw RunError(error::kBadFileName);
+  }
   if (resolved.empty()) return std::string(1, '/');
   std::string path;
   for (const std::string& part : resolved) {

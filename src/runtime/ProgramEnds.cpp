@@ -85,6 +85,9 @@ void ProgramEnds::CloseChannelsForEnd(EndRules& rules) {
     try {
       channels_.CloseAllChannels();
       return;
+    } catch (const TerminationRequested& request) {
+      // A flush that waited (a FIFO nobody reads) was given up: the end is now the signal's.
+      rules.status = exit_status::kSignalBase + request.signal;
     } catch (const RunError& failure) {
       // A failure here cannot be trapped: it turns this end into the fatal end, whose own
       // close then finishes the job. A failure in that close is reported and ends the run.
@@ -106,7 +109,8 @@ void ProgramEnds::CloseRemainingQuietly() {
     try {
       channels_.CloseAllChannels();
       return;
-    } catch (const RunError&) {
+    } catch (...) {
+      // a failure or a given-up flush: that channel is released all the same
     }
   }
 }

@@ -18,7 +18,7 @@ void TrapTable::ContinueAfterError() {
   errorTrap_.Continue();
 }
 
-void TrapTable::RaiseRunError(int number, std::source_location where) {
+void TrapTable::RaiseRunError(int number, SourcePlace where) {
   throw RunError(number, where);
 }
 

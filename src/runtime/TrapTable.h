@@ -1,7 +1,6 @@
 #pragma once
 
 #include <functional>
-#include <source_location>
 #include <string_view>
 
 #include "error/RunError.h"
@@ -39,8 +38,7 @@ class TrapTable {
   // RunError (no handler armed, a number outside 1-255, or one raised by the handler itself)
   // gives the fatal end. Returns when body returns.
   void RunWithResumePoint(const std::function<void()>& body);
-  [[noreturn]] static void RaiseRunError(
-      int number, std::source_location where = std::source_location::current());
+  [[noreturn]] static void RaiseRunError(int number, SourcePlace where = SourcePlace::current());
 
   // --- Key traps ---
 

@@ -10,7 +10,9 @@ inline constexpr int kScreenRows = 25;
 inline constexpr int kScreenColumns = 80;
 inline constexpr int kScrollingRows = 24;  // rows 1-24 scroll; row 25 never does
 
-enum class CursorShape : uint8_t { kUnderline, kLowerHalfBlock };
+// The overwrite cursor is an underline; the insert cursor a block over the whole cell, since
+// a terminal has no lower-half block cursor and any second shape tells the modes apart.
+enum class CursorShape : uint8_t { kUnderline, kBlock };
 
 // What the screen shows: code page 437 bytes (all light grey on black) and the cursor.
 struct ScreenImage {

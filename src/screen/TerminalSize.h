@@ -17,6 +17,10 @@ struct TerminalSize {
 inline constexpr std::string_view kTerminalTooSmallMessage =
     "zorbel needs a terminal of at least 80 columns and 25 rows";
 
+// Shown, and the program refused, when the terminal cannot place the cursor (TERM=dumb).
+inline constexpr std::string_view kTerminalWithoutCursorMessage =
+    "zorbel needs a terminal that can place its cursor; TERM=dumb cannot";
+
 // A larger terminal shows the screen in its top-left 80 x 25 area.
 inline bool HoldsScreen(const TerminalSize& size) {
   return size.columns >= kScreenColumns && size.rows >= kScreenRows;

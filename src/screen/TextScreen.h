@@ -43,7 +43,6 @@ class TextScreen {
   std::string PollKey();
   bool KeyWaiting() const { return keyboard_.KeyWaiting(); }
   KeyPress ReadKey() { return keyboard_.ReadKey(); }
-  Keyboard& keyboard() { return keyboard_; }
 
   uint8_t CharacterAt(int row, int column) const { return image_.cells[row - 1][column - 1]; }
   std::string RowText(int row) const;  // the 80 bytes of a row

@@ -68,6 +68,7 @@ TEST_F(ConversionFixture, NameWithoutTheExtensionIsAskedAgain) {
   EXPECT_EQ(Row(9), "   Enter a name for your new fixed length file: ? out.txt");
   EXPECT_EQ(Cells(11, 5, 23), std::string(23, ' '));  // the message was blanked
   EXPECT_EQ(ReadFile("out.txt"), SampleTable(2).ExpectedText());
+  EXPECT_FALSE(Exists("longname.xyz"));
 }
 
 TEST_F(ConversionFixture, ExtensionMessageOnRow11) {

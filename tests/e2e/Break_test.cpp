@@ -83,10 +83,7 @@ TEST(BreakOnTerminal, CtrlCAfterAFailedCopyKeepsEveryWrittenLine) {
   ASSERT_TRUE(WaitForPrompt(screen, 7, kTablePrompt)) << screen.ScreenText();
   TypeLine(screen, "partial.dbf");
   ASSERT_TRUE(WaitForPrompt(screen, 9, kOutputPrompt)) << screen.ScreenText();
-  TypeLine(screen, "out.txt");
-  ASSERT_TRUE(WaitForBells(screen, 1)) << screen.ScreenText();
-  ASSERT_TRUE(screen.WaitForText(11, kRetryMessage, 22)) << screen.ScreenText();
-  ASSERT_TRUE(WaitForPrompt(screen, 7, kTablePrompt)) << screen.ScreenText();
+  ASSERT_TRUE(TypeAndSeeTheRetry(screen, "out.txt", 1));
   EXPECT_EQ(Cells(screen, 16, 42, 6), "     3");
 
   screen.SendKeys("\x03");

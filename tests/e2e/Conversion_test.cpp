@@ -1,5 +1,8 @@
 // The real zorbel on a pseudo-terminal: the dialogue and the conversion as a user goes through
-// them, read back from the emulator's cells and from the files in the run's folder.
+// them, read back from the emulator's cells and from the files in the run's folder. What the
+// dialogue does with each answer is pinned in-process (tests/conversion); these hold what only a
+// terminal shows: the boxes' glyphs, the cursor, the bell, keys as a terminal sends them (Ctrl+S
+// arriving as a key), the key wait, and the exit status.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -68,131 +71,14 @@ TEST(ConversionOnTerminal, NormalRunShowsEveryPartAndWritesTheFile) {
   EXPECT_EQ(folder.Read("people.dbf"), table.Bytes());
 }
 
-// The header's count is only shown; the copy runs to the table's end whatever it says, and the
-// bytes pass as stored (deleted records, a byte 26 inside a record, a day of 26).
-TEST(ConversionOnTerminal, CopiesWhatTheTableHoldsNotWhatItsHeaderCounts) {
-  RunFolder folder;
-  DbfTable table = SampleTable(5);
-  table.recordCountField = 2;
-  table.day = 26;
-  table.deleted = {true, false, true};
-  table.records[3][4] = '\x1A';
-  folder.Write("t.DbF", table.Bytes());
-  PtyScreen screen(ZorbelIn(folder));
-
-  ASSERT_TRUE(WaitForPrompt(screen, 7, kTablePrompt)) << screen.ScreenText();
-  TypeLine(screen, "t.DbF");
-  ASSERT_TRUE(WaitForPrompt(screen, 9, kOutputPrompt)) << screen.ScreenText();
-  TypeLine(screen, "fixed");
-  ExpectExitCode(screen, 0);
-
-  EXPECT_EQ(Row(screen, 16), "                   │  Records Converted:      5 of      2 │")
-      << screen.ScreenText();
-  EXPECT_EQ(folder.Read("fixed"), table.ExpectedText());
-}
-
-TEST(ConversionOnTerminal, NameWithoutTheExtensionBeepsAndIsAskedAgain) {
-  RunFolder folder;
-  const DbfTable table = SampleTable(3);
-  folder.Write("table.dbf", table.Bytes());
-  PtyScreen screen(ZorbelIn(folder));
-
-  ASSERT_TRUE(WaitForPrompt(screen, 7, kTablePrompt)) << screen.ScreenText();
-  TypeLine(screen, "table.dbx");
-  ASSERT_TRUE(WaitForBells(screen, 1)) << screen.ScreenText();
-  ASSERT_TRUE(screen.WaitForText(11, kExtensionMessage, 5)) << screen.ScreenText();
-  EXPECT_EQ(Row(screen, 11), Trimmed("    " + std::string(kExtensionMessage)));
-  ASSERT_TRUE(WaitForPrompt(screen, 7, kTablePrompt)) << screen.ScreenText();
-  EXPECT_FALSE(screen.WaitForExit(std::chrono::milliseconds{200}).has_value())
-      << "the program did not ask again";
-
-  TypeLine(screen, "table.dbf");
-  ASSERT_TRUE(WaitForPrompt(screen, 9, kOutputPrompt)) << screen.ScreenText();
-  // The message went as the table opened.
-  EXPECT_EQ(Cells(screen, 11, 5, 23), std::string(23, ' '));
-  TypeLine(screen, "out.txt");
-  ExpectExitCode(screen, 0);
-  EXPECT_EQ(screen.Bells(), 1);
-  EXPECT_EQ(folder.Read("out.txt"), table.ExpectedText());
-  EXPECT_FALSE(folder.Exists("table.dbx"));
-}
-
-TEST(ConversionOnTerminal, MissingTableThenACorrectedNameConverts) {
-  RunFolder folder;
-  const DbfTable table = SampleTable(7);
-  folder.Write("people.dbf", table.Bytes());
-  PtyScreen screen(ZorbelIn(folder));
-
-  ASSERT_TRUE(WaitForPrompt(screen, 7, kTablePrompt)) << screen.ScreenText();
-  TypeLine(screen, "missing.dbf");
-  ASSERT_TRUE(WaitForBells(screen, 1)) << screen.ScreenText();
-  ASSERT_TRUE(screen.WaitForText(11, kRetryMessage, 22)) << screen.ScreenText();
-  EXPECT_EQ(Row(screen, 11), Trimmed(std::string(21, ' ') + std::string(kRetryMessage)));
-  ASSERT_TRUE(WaitForPrompt(screen, 7, kTablePrompt)) << screen.ScreenText();
-
-  TypeLine(screen, "people.dbf");
-  ASSERT_TRUE(WaitForPrompt(screen, 9, kOutputPrompt)) << screen.ScreenText();
-  TypeLine(screen, "out.txt");
-  ExpectExitCode(screen, 0);
-
-  // The second answer was written over the first, whose last letter stays on the row.
-  EXPECT_EQ(Row(screen, 7), "   " + std::string(kTablePrompt) + "people.dbff");
-  EXPECT_EQ(Row(screen, 11), kLengthBoxTop) << screen.ScreenText();
-  EXPECT_EQ(Row(screen, 16), "                   │  Records Converted:      7 of      7 │");
-  EXPECT_EQ(Row(screen, 23), "");
-  EXPECT_EQ(screen.Bells(), 1);
-  EXPECT_EQ(folder.Read("out.txt"), table.ExpectedText());
-  EXPECT_EQ(folder.Names(), (std::vector<std::string>{"out.txt", "people.dbf"}));
-}
-
-TEST(ConversionOnTerminal, OutputNamingTheTableIsRefusedUntilTheUserBreaks) {
-  RunFolder folder;
-  const std::string tableBytes = SampleTable(4).Bytes();
-  folder.Write("table.dbf", tableBytes);
-  PtyScreen screen(ZorbelIn(folder));
-
-  ASSERT_TRUE(WaitForPrompt(screen, 7, kTablePrompt)) << screen.ScreenText();
-  TypeLine(screen, "table.dbf");
-  ASSERT_TRUE(WaitForPrompt(screen, 9, kOutputPrompt)) << screen.ScreenText();
-  TypeLine(screen, "table.dbf");
-  ASSERT_TRUE(WaitForBells(screen, 1)) << screen.ScreenText();
-  ASSERT_TRUE(screen.WaitForText(11, kRetryMessage, 22)) << screen.ScreenText();
-  ASSERT_TRUE(WaitForPrompt(screen, 7, kTablePrompt)) << screen.ScreenText();
-  EXPECT_EQ(folder.Read("table.dbf"), tableBytes);
-
-  // The table is still open: a good name is refused as well, with the same message.
-  TypeLine(screen, "table.dbf");
-  ASSERT_TRUE(WaitForBells(screen, 2)) << screen.ScreenText();
-  ASSERT_TRUE(WaitForPrompt(screen, 7, kTablePrompt)) << screen.ScreenText();
-  EXPECT_EQ(Cells(screen, 11, 22, 35), kRetryMessage);
-  EXPECT_EQ(Row(screen, 9), "   " + std::string(kOutputPrompt) + "table.dbf");
-
-  screen.SendKeys("x\x03");
-  ASSERT_TRUE(screen.WaitUntil([&] { return ScreenHolds(screen, kKeyWaitText); }))
-      << screen.ScreenText();
-  EXPECT_EQ(Row(screen, 7), "   " + std::string(kTablePrompt) + "x*Break*f");
-  EXPECT_EQ(Row(screen, 8), std::string(kKeyWaitText));
-  const auto exit = AnswerKeyWait(screen);
-  ASSERT_TRUE(exit.has_value()) << screen.ScreenText();
-  EXPECT_TRUE(exit->exited);
-  EXPECT_EQ(exit->code, 0);
-  EXPECT_EQ(screen.Bells(), 2);
-  EXPECT_EQ(folder.Read("table.dbf"), tableBytes);
-  EXPECT_EQ(folder.Names(), (std::vector<std::string>{"table.dbf"}));
-  EXPECT_TRUE(screen.Cursor().visible);
-}
-
 // Before any table byte was read Ctrl+S is no trap: it is typed into the name as code 19 and
 // shown as its glyph, and a name holding a control character cannot be opened.
 TEST(ConversionOnTerminal, CtrlSBeforeTheCopyIsTypedIntoTheName) {
   RunFolder folder;
   PtyScreen screen(ZorbelIn(folder));
   ASSERT_TRUE(WaitForPrompt(screen, 7, kTablePrompt)) << screen.ScreenText();
-  TypeLine(screen, "a\x13.dbf");
-  ASSERT_TRUE(WaitForBells(screen, 1)) << screen.ScreenText();
-  ASSERT_TRUE(screen.WaitForText(11, kRetryMessage, 22)) << screen.ScreenText();
+  ASSERT_TRUE(TypeAndSeeTheRetry(screen, "a\x13.dbf", 1));
   EXPECT_EQ(Cells(screen, 7, kAnswerColumn, 6), "a‼.dbf");
-  ASSERT_TRUE(WaitForPrompt(screen, 7, kTablePrompt)) << screen.ScreenText();
   EXPECT_TRUE(folder.Names().empty());
 
   screen.SendKeys("\x03");
@@ -210,10 +96,7 @@ TEST(ConversionOnTerminal, HeaderFailureThenCtrlSAndEnterEndNormally) {
   ASSERT_TRUE(WaitForPrompt(screen, 7, kTablePrompt)) << screen.ScreenText();
   TypeLine(screen, "cut.dbf");
   ASSERT_TRUE(WaitForPrompt(screen, 9, kOutputPrompt)) << screen.ScreenText();
-  TypeLine(screen, "out.txt");
-  ASSERT_TRUE(WaitForBells(screen, 1)) << screen.ScreenText();
-  ASSERT_TRUE(screen.WaitForText(11, kRetryMessage, 22)) << screen.ScreenText();
-  ASSERT_TRUE(WaitForPrompt(screen, 7, kTablePrompt)) << screen.ScreenText();
+  ASSERT_TRUE(TypeAndSeeTheRetry(screen, "out.txt", 1));
   // The copy had begun: its row 23 stays, and no box was drawn.
   EXPECT_EQ(Row(screen, 23), "Press any key to abort");
   EXPECT_EQ(Row(screen, 12), "");

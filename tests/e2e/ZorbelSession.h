@@ -155,6 +155,24 @@ inline bool WaitForBells(PtyScreen& screen, int count) {
   return screen.WaitUntil([&] { return screen.Bells() >= count; });
 }
 
+// The dialogue's answer to a failure once the line is typed: the bell (the run's `bells`th), the
+// retry message on row 11 from column 22, and the table-name prompt again.
+inline ::testing::AssertionResult TypeAndSeeTheRetry(PtyScreen& screen, std::string_view line,
+                                                     int bells) {
+  TypeLine(screen, line);
+  const char* missing = nullptr;
+  if (!WaitForBells(screen, bells)) {
+    missing = "the bell";
+  } else if (!screen.WaitForText(11, kRetryMessage, 22)) {
+    missing = "the retry message";
+  } else if (!WaitForPrompt(screen, 7, kTablePrompt)) {
+    missing = "the table-name prompt";
+  }
+  if (missing == nullptr) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "after typing " << line << ", missing " << missing << "\n"
+                                       << screen.ScreenText();
+}
+
 // Answers "Hit any key to return to system" with a letter. Keys that come before the program's
 // short pause are dropped on purpose, so the key is sent again until the program has gone.
 inline std::optional<ExitSeen> AnswerKeyWait(PtyScreen& screen) {

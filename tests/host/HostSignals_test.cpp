@@ -36,7 +36,7 @@ TEST(HostSignalsTest, CaughtSignalsArriveThroughThePipeInOrder) {
   for (int signal : HostSignals::kCaught)
     ASSERT_EQ(raise(signal), 0);
   EXPECT_EQ(ReadSignals(signals.ReadFd()),
-            (std::vector<int>{SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGCONT, SIGTSTP}));
+            (std::vector<int>{SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGWINCH, SIGCONT, SIGTSTP}));
   // Drained and non-blocking: nothing more to read, and reading does not wait.
   unsigned char byte;
   EXPECT_EQ(read(signals.ReadFd(), &byte, 1), -1);
@@ -79,6 +79,31 @@ TEST(HostSignalsTest, OnlyOneAtATime) {
   // The first one still works.
   ASSERT_EQ(raise(SIGWINCH), 0);
   EXPECT_EQ(ReadSignals(signals.ReadFd()), (std::vector<int>{SIGWINCH}));
+}
+
+TEST(HostSignalsTest, OnlyTheTerminatingSignalsInterruptTheCallTheyLandOn) {
+  HostSignals signals;
+  for (int signal : HostSignals::kCaught) {
+    const bool terminating = signal == SIGTERM || signal == SIGHUP || signal == SIGQUIT;
+    EXPECT_EQ((Disposition(signal).sa_flags & SA_RESTART) == 0, terminating) << signal;
+  }
+}
+
+TEST(HostSignalsTest, TheFirstTerminatingSignalIsKeptUntilTheHandlersGo) {
+  {
+    HostSignals signals;
+    EXPECT_EQ(HostSignals::TerminationSignal(), 0);
+    ASSERT_EQ(raise(SIGWINCH), 0);
+    ASSERT_EQ(raise(SIGINT), 0);
+    EXPECT_EQ(HostSignals::TerminationSignal(), 0) << "only terminating signals count";
+    ASSERT_EQ(raise(SIGQUIT), 0);
+    ASSERT_EQ(raise(SIGTERM), 0);
+    EXPECT_EQ(HostSignals::TerminationSignal(), SIGQUIT);
+    EXPECT_EQ(ReadSignals(signals.ReadFd()),
+              (std::vector<int>{SIGWINCH, SIGINT, SIGQUIT, SIGTERM}));
+  }
+  HostSignals again;
+  EXPECT_EQ(HostSignals::TerminationSignal(), 0);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "codepage/Cp437.h"
 #include "host/TerminalSizeQuery.h"
 #include "keyboard/Keyboard.h"
+#include "screen/TerminalSize.h"
 #include "screen/TextScreen.h"
 #include "support/RandomScreenWork.h"
 #include "support/VtModel.h"
@@ -23,7 +24,7 @@ namespace {
 
 using test::VtModel;
 
-constexpr std::string_view kTakeOver = "\x1b[?7l\x1b[1;24r\x1b[?25l";
+constexpr std::string_view kTakeOver = "\x1b[0m\x1b[?7l\x1b[1;24r\x1b[?25l";
 
 // The driver writes into a packet socket: every write() arrives as one message, so the test
 // sees how many writes each update cost.
@@ -208,7 +209,7 @@ TEST_F(TtyTerminalTest, CursorShapeAndVisibilityAreSentOnlyWhenTheyChange) {
   TakeWrites();
   terminal_->Present(image, ScreenDamage::Whole());
   EXPECT_TRUE(TakeWrites().empty());
-  image.cursorShape = CursorShape::kLowerHalfBlock;
+  image.cursorShape = CursorShape::kBlock;
   EXPECT_EQ(OneWrite([&] { terminal_->Present(image, ScreenDamage::Whole()); }), "\x1b[2 q");
   image.cursorColumn = 10;
   EXPECT_EQ(OneWrite([&] { terminal_->Present(image, ScreenDamage::Whole()); }), "\x1b[7;10H");
@@ -263,7 +264,7 @@ TEST_F(TtyTerminalTest, RepaintSetsTheModesAgainAndRedrawsFromTheFrontBuffer) {
   ScreenImage image = LetteredImage();
   image.cells[12][40] = 0xB3;
   image.cursorVisible = true;
-  image.cursorShape = CursorShape::kLowerHalfBlock;
+  image.cursorShape = CursorShape::kBlock;
   image.cursorRow = 9;
   image.cursorColumn = 33;
   terminal_->Present(image, ScreenDamage::Whole());
@@ -297,7 +298,7 @@ TEST_F(TtyTerminalTest, RestoreHandsTheTerminalBackOnceAndLeavesTheScreen) {
 TEST_F(TtyTerminalTest, SuspendHandsTheTerminalBackAndRepaintTakesItOverAgain) {
   ScreenImage image = LetteredImage();
   image.cursorVisible = true;
-  image.cursorShape = CursorShape::kLowerHalfBlock;
+  image.cursorShape = CursorShape::kBlock;
   image.cursorRow = 7;
   image.cursorColumn = 51;
   terminal_->Present(image, ScreenDamage::Whole());
@@ -305,7 +306,14 @@ TEST_F(TtyTerminalTest, SuspendHandsTheTerminalBackAndRepaintTakesItOverAgain) {
   EXPECT_TRUE(model_.autowrap);
   EXPECT_EQ(model_.bottom, 25);
 
-  // Continued: the shell may have written over the screen meanwhile.
+  // Stopped: what the program does until it is continued stays off the terminal.
+  image.cells[2][2] = 'q';
+  terminal_->Present(image, ScreenDamage::Whole());
+  terminal_->Bell();
+  EXPECT_TRUE(TakeWrites().empty());
+
+  // Continued: the shell may have written over the screen meanwhile; the repaint shows the
+  // screen as it is now.
   model_ = VtModel();
   OneWrite([&] { terminal_->Repaint(); });
   ExpectModelShows(image);
@@ -314,8 +322,38 @@ TEST_F(TtyTerminalTest, SuspendHandsTheTerminalBackAndRepaintTakesItOverAgain) {
 
   // Not final: updates still reach the terminal, and Restore still hands it back.
   image.cells[0][0] = 'z';
+  EXPECT_EQ(OneWrite([&] { terminal_->Present(image, ScreenDamage::Whole()); }),
+            "\x1b[?25l\x1b[1;1Hz\x1b[7;51H\x1b[?25h");
+  EXPECT_EQ(OneWrite([&] { terminal_->Restore(); }), "\x1b[r\x1b[?7h\x1b[0 q\x1b[7;51H\x1b[?25h");
+}
+
+TEST_F(TtyTerminalTest, AWindowTooSmallShowsOneLineUntilTheScreenFitsAgain) {
+  ScreenImage image = LetteredImage();
+  terminal_->Present(image, ScreenDamage::Whole());
+  TakeWrites();
+  OneWrite([&] { terminal_->Repaint(false); });
+  EXPECT_TRUE(model_.violations.empty()) << model_.violations.front();
+  const std::string message(kTerminalTooSmallMessage);
+  std::string firstRow;
+  for (std::size_t column = 0; column < message.size(); ++column)
+    firstRow += static_cast<char>(model_.cells[0][column]);
+  EXPECT_EQ(firstRow, message);
+  for (int row = 2; row <= kScreenRows; ++row)
+    EXPECT_EQ(model_.cells[row - 1][0], U' ') << "row " << row << " is blank";
+
+  // The program goes on; nothing of it reaches the small window.
+  image.cells[0][0] = 'z';
+  image.cells[24][79] = 'y';
+  terminal_->Present(image, ScreenDamage::Whole());
+  terminal_->Bell();
+  EXPECT_TRUE(TakeWrites().empty());
+
+  // Large enough again: the whole screen as it is now.
+  OneWrite([&] { terminal_->Repaint(true); });
+  ExpectModelShows(image);
+  image.cells[1][1] = 'x';
   EXPECT_FALSE(OneWrite([&] { terminal_->Present(image, ScreenDamage::Whole()); }).empty());
-  EXPECT_FALSE(OneWrite([&] { terminal_->Restore(); }).empty());
+  ExpectModelShows(image);
 }
 
 // Random screen work through the text screen: every operation costs one write at the most,
@@ -337,18 +375,33 @@ TEST_F(TtyTerminalTest, TerminalFollowsTheTextScreenThroughRandomWork) {
   ExpectModelShows(screen.image());
 }
 
-TEST(TtyTerminalFailure, GoneTerminalStopsTheWritesWithoutThrowing) {
+// Once a write has failed, the driver writes no more, even when the descriptor would take it.
+TEST(TtyTerminalFailure, GoneTerminalStopsTheWrites) {
   const int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
   ASSERT_GE(full, 0);
+  int live[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET, 0, live), 0);
+  const auto received = [&live] {
+    char buffer[1 << 16];
+    const ssize_t got = recv(live[1], buffer, sizeof buffer, MSG_DONTWAIT);
+    return got > 0 ? std::string(buffer, static_cast<std::size_t>(got)) : std::string();
+  };
   {
-    TtyTerminal terminal(full);
+    TtyTerminal terminal(full);  // its take-over write fails on the full device
     EXPECT_TRUE(terminal.TerminalGone());
-    EXPECT_NO_THROW(terminal.Present(LetteredImage(), ScreenDamage::Whole()));
-    EXPECT_NO_THROW(terminal.Bell());
-    EXPECT_NO_THROW(terminal.Repaint());
-    EXPECT_NO_THROW(terminal.Restore());
+    ASSERT_EQ(dup2(live[0], full), full);  // the same descriptor now reaches a live socket
+    terminal.Present(LetteredImage(), ScreenDamage::Whole());
+    terminal.Bell();
+    terminal.Repaint();
+    terminal.Restore();
+    EXPECT_EQ(received(), "");
   }
+  EXPECT_EQ(received(), "");          // nor does the destructor's hand-back write
+  ASSERT_EQ(write(full, "x", 1), 1);  // the socket does carry a write
+  EXPECT_EQ(received(), "x");
   close(full);
+  close(live[0]);
+  close(live[1]);
 }
 
 TEST(TerminalSizeTest, ReadsTheSizeOfAPseudoTerminal) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <map>
 #include <new>
 #include <optional>
 #include <stdexcept>
@@ -46,6 +47,9 @@ const KeyPress kHome = Extended(scan::kHome);
 const KeyPress kEnd = Extended(scan::kEnd);
 const KeyPress kIns = Extended(scan::kIns);
 const KeyPress kDel = Extended(scan::kDel);
+// As a terminal's bytes 0x1D and 0x1C arrive: the character code and the scan code of the key.
+const KeyPress kCtrlRightBracket{29, 27, shift::kCtrl};
+const KeyPress kCtrlBackslash{28, 43, shift::kCtrl};
 
 Keys Text(std::string_view text) {
   Keys keys;
@@ -80,12 +84,15 @@ struct Wait {
 };
 
 // A display in memory that plays a typist: each time the editor waits with no key queued (the
-// cursor is shown), the next burst of keys arrives at once. It records every wait.
+// cursor is shown), the next burst of keys arrives at once. It records every wait, and names
+// the waits at the checkpoints set between bursts.
 class TypistTerminal : public Terminal {
  public:
   explicit TypistTerminal(Keyboard& keyboard) : keyboard_(keyboard) {}
 
   void AddBurst(Keys keys) { bursts_.push_back(std::move(keys)); }
+  // The wait at which the next burst added will arrive.
+  void AddCheckpoint(std::string name) { checkpoints_[std::move(name)] = bursts_.size(); }
 
   void Present(const ScreenImage& image, const ScreenDamage& damage) override {
     memory_.Present(image, damage);
@@ -111,14 +118,17 @@ class TypistTerminal : public Terminal {
 
   const MemoryTerminal& memory() const { return memory_; }
   const std::vector<Wait>& waits() const { return waits_; }
-  // The wait at which burst k arrived: how the screen stood after the bursts before it.
-  const Wait& BeforeBurst(std::size_t k) const { return burstWaits_.at(k); }
-  std::size_t burstsDelivered() const { return nextBurst_; }
+  // How the screen stood at a checkpoint: the wait at which the burst after it arrived. Throws
+  // (a test failure) for a checkpoint that was never set or never reached.
+  const Wait& At(const std::string& checkpoint) const {
+    return burstWaits_.at(checkpoints_.at(checkpoint));
+  }
 
  private:
   Keyboard& keyboard_;
   MemoryTerminal memory_;
   std::vector<Keys> bursts_;
+  std::map<std::string, std::size_t> checkpoints_;
   std::size_t nextBurst_ = 0;
   std::vector<Wait> waits_;
   std::vector<Wait> burstWaits_;
@@ -156,6 +166,14 @@ struct Session {
     return *this;
   }
 
+  // Names the wait before the next burst; At gives how the screen stood there.
+  Session& Checkpoint(std::string name) {
+    terminal.AddCheckpoint(std::move(name));
+    return *this;
+  }
+  const Wait& At(const std::string& checkpoint) const { return terminal.At(checkpoint); }
+  CursorPlace CursorAt(const std::string& checkpoint) const { return At(checkpoint).place; }
+
   void TypeAhead(const Keys& keys) {
     for (const KeyPress& key : keys)
       keyboard.Deliver(key);
@@ -171,11 +189,17 @@ struct Session {
                                       static_cast<std::size_t>(count));
   }
 
-  // The screen's row, checked against what the terminal was last given.
-  std::string Row(int row) const {
-    const auto& cells = terminal.memory().image().cells[static_cast<std::size_t>(row - 1)];
-    EXPECT_EQ(std::string(cells.begin(), cells.end()), screen.RowText(row)) << "row " << row;
-    return screen.RowText(row);
+  std::string Row(int row) const { return screen.RowText(row); }
+
+  // Every row the terminal was last given is the screen's row.
+  testing::AssertionResult TerminalShowsTheScreen() const {
+    for (int row = 1; row <= kScreenRows; ++row) {
+      const auto& cells = terminal.memory().image().cells[static_cast<std::size_t>(row - 1)];
+      if (std::string(cells.begin(), cells.end()) != screen.RowText(row)) {
+        return testing::AssertionFailure() << "the terminal's row " << row << " differs";
+      }
+    }
+    return testing::AssertionSuccess();
   }
 
   int bells() const { return terminal.memory().bells(); }
@@ -193,13 +217,14 @@ TEST(PromptedInputTest, TypingStartsInColumn51AfterEitherPrompt) {
   for (const PromptPlace& place : kBothPrompts) {
     SCOPED_TRACE(place.row);
     Session session;
-    session.Then({Text("abc"), {kEnter}});
+    session.Checkpoint("start").Then(Text("abc")).Checkpoint("after abc").Then({kEnter});
     session.Ask(place.row, 4, place.prompt);
 
     EXPECT_EQ(session.target, "abc");
     EXPECT_EQ(session.Row(place.row), Padded("   " + std::string(place.prompt) + "? abc"));
-    EXPECT_EQ(session.terminal.BeforeBurst(0).place, (CursorPlace{place.row, 51}));
-    EXPECT_EQ(session.terminal.BeforeBurst(1).place, (CursorPlace{place.row, 54}));
+    EXPECT_TRUE(session.TerminalShowsTheScreen());
+    EXPECT_EQ(session.CursorAt("start"), (CursorPlace{place.row, 51}));
+    EXPECT_EQ(session.CursorAt("after abc"), (CursorPlace{place.row, 54}));
     EXPECT_EQ(session.screen.CursorPosition(), (CursorPlace{place.row + 1, 1}));
     EXPECT_FALSE(session.cursorShown());
   }
@@ -207,25 +232,48 @@ TEST(PromptedInputTest, TypingStartsInColumn51AfterEitherPrompt) {
 
 TEST(PromptedInputTest, ThirtiethCharacterFillsColumn80AndTheCursorShowsOnTheNextRow) {
   Session session;
-  session.Then({Text(Letters(30)), {kLeft}, {kEnter}});
+  session.Then(Text(Letters(30))).Checkpoint("after 30").Then({kLeft});
+  session.Checkpoint("after Left").Then({kEnter});
   session.Ask();
 
   EXPECT_EQ(session.Cells(7, 51, 30), Letters(30));
-  EXPECT_EQ(session.terminal.BeforeBurst(1).place, (CursorPlace{8, 1}));
+  EXPECT_EQ(session.CursorAt("after 30"), (CursorPlace{8, 1}));
   EXPECT_EQ(session.Row(8), Padded(""));
+  EXPECT_TRUE(session.TerminalShowsTheScreen());
   // Left steps back from column 1 to column 80 of the row above.
-  EXPECT_EQ(session.terminal.BeforeBurst(2).place, (CursorPlace{7, 80}));
+  EXPECT_EQ(session.CursorAt("after Left"), (CursorPlace{7, 80}));
   EXPECT_EQ(session.target, Letters(30));
   // The line end goes from the row where the cursor stood at Enter.
   EXPECT_EQ(session.screen.CursorPosition(), (CursorPlace{8, 1}));
 }
 
+// The dialogue asks again on the same row after a refused name: what the earlier attempt left
+// beyond the new text stays. A text of 29 characters fills columns 51-79 and ends in column
+// 80, where the cursor rests on the earlier attempt's 30th character.
+TEST(PromptedInputTest, AnEarlierAttemptsCharacterInColumn80StaysWhenTheNewTextEndsThere) {
+  const std::string earlier = Letters(31);
+  const std::string text(29, 'N');
+  Session session;
+  session.Then({Text(earlier), {kEnter}});
+  session.Ask();
+  ASSERT_EQ(session.Cells(7, 80, 1), earlier.substr(29, 1));
+  session.Then(Text(text)).Checkpoint("after the new text").Then({kEnter});
+  session.Ask();
+
+  EXPECT_EQ(session.target, text);
+  EXPECT_EQ(session.CursorAt("after the new text"), (CursorPlace{7, 80}));
+  EXPECT_EQ(session.Cells(7, 51, 30), text + earlier.substr(29, 1));
+  EXPECT_EQ(session.Cells(8, 1, 2), earlier.substr(30, 1) + " ");
+  EXPECT_TRUE(session.TerminalShowsTheScreen());
+  EXPECT_EQ(session.screen.CursorPosition(), (CursorPlace{8, 1}));
+}
+
 TEST(PromptedInputTest, PromptEndingInColumn80StartsTheTextOnTheNextRow) {
   Session session;
-  session.Then({Text("ab"), {kEnter}});
+  session.Checkpoint("start").Then({Text("ab"), {kEnter}});
   session.Ask(5, 34);  // 45 characters, "?" in column 79, the blank in column 80
 
-  EXPECT_EQ(session.terminal.BeforeBurst(0).place, (CursorPlace{6, 1}));
+  EXPECT_EQ(session.CursorAt("start"), (CursorPlace{6, 1}));
   EXPECT_EQ(session.Cells(5, 79, 2), "? ");
   EXPECT_EQ(session.Cells(6, 1, 3), "ab ");
   EXPECT_EQ(session.target, "ab");
@@ -236,7 +284,7 @@ TEST(PromptedInputTest, RefusedLineSaysRedoFromStartAndPromptsAgainThreeRowsLowe
   Session session;
   session.screen.MoveCursor(8, 60);
   session.screen.WriteScreenText("keep");
-  session.Then({Text("a,b"), {kEnter}, Text("ok"), {kEnter}});
+  session.Then({Text("a,b"), {kEnter}}).Checkpoint("second attempt").Then({Text("ok"), {kEnter}});
   session.Ask();
 
   EXPECT_EQ(session.target, "ok");
@@ -244,8 +292,9 @@ TEST(PromptedInputTest, RefusedLineSaysRedoFromStartAndPromptsAgainThreeRowsLowe
   EXPECT_EQ(session.Row(8), Padded(std::string(59, ' ') + "keep"));
   EXPECT_EQ(session.Row(9), Padded("Redo from start"));
   EXPECT_EQ(session.Row(10), Padded(std::string(kTablePrompt) + "? ok"));
+  EXPECT_TRUE(session.TerminalShowsTheScreen());
   EXPECT_EQ(session.Cells(10, 46, 2), "? ");
-  EXPECT_EQ(session.terminal.BeforeBurst(2).place, (CursorPlace{10, 48}));
+  EXPECT_EQ(session.CursorAt("second attempt"), (CursorPlace{10, 48}));
   EXPECT_EQ(session.screen.CursorPosition(), (CursorPlace{11, 1}));
 }
 
@@ -276,19 +325,22 @@ TEST(PromptedInputTest, RepeatedRefusalsScrollRows1To24AndLeaveRow25) {
     EXPECT_EQ(session.Row(row), Padded(expected)) << "row " << row;
   }
   EXPECT_EQ(session.Row(25), Padded("status row"));
+  EXPECT_TRUE(session.TerminalShowsTheScreen());
   EXPECT_EQ(session.screen.CursorPosition(), (CursorPlace{24, 1}));
 }
 
 TEST(PromptedInputTest, CharacterPastTheLimitIsRefusedButOverwritingStillWorks) {
   Session session;
-  session.Then({Text(Letters(255)), Text("!"), {kHome}, Text("XYZ"), {kEnter}});
+  session.Then(Text(Letters(255))).Checkpoint("after 255").Then(Text("!"));
+  session.Checkpoint("after the refused one").Then({{kHome}, Text("XYZ"), {kEnter}});
   session.Ask();
 
   EXPECT_EQ(session.bells(), 1);
   // 30 characters on row 7, 80 on each of rows 8 and 9, 65 on row 10.
-  EXPECT_EQ(session.terminal.BeforeBurst(1).place, (CursorPlace{10, 66}));
-  EXPECT_EQ(session.terminal.BeforeBurst(2).place, (CursorPlace{10, 66}));
+  EXPECT_EQ(session.CursorAt("after 255"), (CursorPlace{10, 66}));
+  EXPECT_EQ(session.CursorAt("after the refused one"), (CursorPlace{10, 66}));
   EXPECT_EQ(session.Row(10), Padded(Letters(255).substr(190)));
+  EXPECT_TRUE(session.TerminalShowsTheScreen());
   EXPECT_EQ(session.Cells(7, 51, 3), "XYZ");
   EXPECT_EQ(session.target, "XYZ" + Letters(255).substr(3));
 }
@@ -318,46 +370,58 @@ TEST(PromptedInputTest, EscBlanksATextOverTwoRowsAndReturnsToTheOrigin) {
   for (const PromptPlace& place : kBothPrompts) {
     SCOPED_TRACE(place.row);
     Session session;
-    session.Then({Text(Letters(35)), {kEsc}, Text("x"), {kEnter}});
+    session.Then({Text(Letters(35)), {kEsc}}).Checkpoint("after Esc").Then({Text("x"), {kEnter}});
     session.Ask(place.row, 4, place.prompt);
 
-    const Wait& afterEsc = session.terminal.BeforeBurst(2);
+    const Wait& afterEsc = session.At("after Esc");
     EXPECT_EQ(afterEsc.place, (CursorPlace{place.row, 51}));
     EXPECT_EQ(afterEsc.presentsBefore, 1);  // the whole erasure reached the terminal at once
     EXPECT_EQ(session.Row(place.row), Padded("   " + std::string(place.prompt) + "? x"));
     EXPECT_EQ(session.Row(place.row + 1), Padded(""));
+    EXPECT_TRUE(session.TerminalShowsTheScreen());
     EXPECT_EQ(session.target, "x");
   }
 }
 
 TEST(PromptedInputTest, EditingStaysRightAfterTheScreenScrolledUnderTheText) {
   Session session;
-  session.Then({Text(Letters(35)), Repeat(kLeft, 6), {kEsc}, Text("ok"), {kEnter}});
+  session.Then(Text(Letters(35))).Checkpoint("after the text").Then(Repeat(kLeft, 6));
+  session.Checkpoint("after six Lefts").Then({kEsc}).Checkpoint("after Esc");
+  session.Then({Text("ok"), {kEnter}});
   session.Ask(24, 4);
 
   // The 31st character scrolled the prompt up to row 23.
-  EXPECT_EQ(session.terminal.BeforeBurst(1).place, (CursorPlace{24, 6}));
-  EXPECT_EQ(session.terminal.BeforeBurst(2).place, (CursorPlace{23, 80}));
-  EXPECT_EQ(session.terminal.BeforeBurst(3).place, (CursorPlace{23, 51}));
+  EXPECT_EQ(session.CursorAt("after the text"), (CursorPlace{24, 6}));
+  EXPECT_EQ(session.CursorAt("after six Lefts"), (CursorPlace{23, 80}));
+  EXPECT_EQ(session.CursorAt("after Esc"), (CursorPlace{23, 51}));
   EXPECT_EQ(session.Row(23), Padded("   " + std::string(kTablePrompt) + "? ok"));
   EXPECT_EQ(session.Row(24), Padded(""));
+  EXPECT_TRUE(session.TerminalShowsTheScreen());
   EXPECT_EQ(session.target, "ok");
 }
 
 TEST(PromptedInputTest, InsertModeInsertsUntilLeftAndTheCursorShapeFollows) {
+  const struct {
+    const char* checkpoint;
+    Keys keys;  // typed after the checkpoint
+    CursorShape shape;
+  } steps[] = {
+      {"start", Text("abc"), CursorShape::kUnderline},
+      {"after abc", {kHome}, CursorShape::kUnderline},
+      {"after Home", {kIns}, CursorShape::kUnderline},
+      {"after Ins", Text("XY"), CursorShape::kBlock},
+      {"after XY", {kLeft}, CursorShape::kBlock},
+      {"after Left", Text("Q"), CursorShape::kUnderline},
+      {"after Q", {kEnter}, CursorShape::kUnderline},
+  };
   Session session;
-  session.Then({Text("abc"), {kHome}, {kIns}, Text("XY"), {kLeft}, Text("Q"), {kEnter}});
+  for (const auto& step : steps)
+    session.Checkpoint(step.checkpoint).Then(step.keys);
   session.Ask();
 
   EXPECT_EQ(session.target, "XQabc");
-  const CursorShape expected[] = {
-      CursorShape::kUnderline,      CursorShape::kUnderline,      CursorShape::kUnderline,
-      CursorShape::kLowerHalfBlock, CursorShape::kLowerHalfBlock, CursorShape::kUnderline,
-      CursorShape::kUnderline,
-  };
-  ASSERT_EQ(session.terminal.burstsDelivered(), std::size(expected));
-  for (std::size_t k = 0; k < std::size(expected); ++k) {
-    EXPECT_EQ(session.terminal.BeforeBurst(k).shape, expected[k]) << "before burst " << k;
+  for (const auto& step : steps) {
+    EXPECT_EQ(session.At(step.checkpoint).shape, step.shape) << step.checkpoint;
   }
 }
 
@@ -369,10 +433,10 @@ TEST(PromptedInputTest, EachKeyKeepsSwitchesOrEndsInsertModeAndBeepsAsItsRowSays
     KeyPress key;
     CursorShape shapeAfter;
     int bells;
-    std::optional<std::string> stored;  // for the keys that leave the text alone
+    std::string stored;
   };
   constexpr CursorShape kOff = CursorShape::kUnderline;
-  constexpr CursorShape kOn = CursorShape::kLowerHalfBlock;
+  constexpr CursorShape kOn = CursorShape::kBlock;
   const Case cases[] = {
       {"Left", kLeft, kOff, 0, "abc"},
       {"Ctrl+]", Ctrl(29), kOff, 0, "abc"},
@@ -434,13 +498,11 @@ TEST(PromptedInputTest, EachKeyKeepsSwitchesOrEndsInsertModeAndBeepsAsItsRowSays
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Session session;
-    session.Then({Text("abc"), {kIns}, {c.key}, {kEnter}});
+    session.Then({Text("abc"), {kIns}, {c.key}}).Checkpoint("after the key").Then({kEnter});
     session.Ask();
-    EXPECT_EQ(session.terminal.BeforeBurst(3).shape, c.shapeAfter);
+    EXPECT_EQ(session.At("after the key").shape, c.shapeAfter);
     EXPECT_EQ(session.bells(), c.bells);
-    if (c.stored) {
-      EXPECT_EQ(session.target, *c.stored);
-    }
+    EXPECT_EQ(session.target, c.stored);
   }
 }
 
@@ -462,6 +524,12 @@ TEST(PromptedInputTest, EditingKeysChangeTheLineAsTyped) {
       {"Del at the end does nothing", {Text("abc"), {kDel}}, "abc"},
       {"typing overwrites from the cursor", {Text("abcd"), {kHome, kRight}, Text("XYZW")}, "aXYZW"},
       {"Left at index 0 does nothing", {Text("ab"), {kHome, kLeft}, Text("X")}, "Xb"},
+      {"Ctrl+] is Left", {Text("abc"), {kCtrlRightBracket}, Text("X")}, "abX"},
+      {"Ctrl+] at index 0 does nothing", {Text("ab"), {kHome, kCtrlRightBracket}, Text("X")}, "Xb"},
+      {"Ctrl+\\ is Right", {Text("abc"), {kHome, kCtrlBackslash}, Text("X")}, "aXc"},
+      {"Ctrl+\\ at the end appends a blank", {Text("ab"), {kCtrlBackslash}, Text("c")}, "ab c"},
+      {"Ctrl+] ends insert mode", {Text("abc"), {kIns, kCtrlRightBracket}, Text("X")}, "abX"},
+      {"Ctrl+\\ ends insert mode", {Text("abc"), {kHome, kIns, kCtrlBackslash}, Text("X")}, "aXc"},
       {"Right inside moves", {Text("abc"), {kHome, kRight}, Text("X")}, "aXc"},
       {"Right at the end appends a blank", {Text("ab"), {kRight}, Text("c")}, "ab c"},
       {"the appended blank stays in a quoted item", {Text("\"ab"), {kRight}}, "ab "},
@@ -520,11 +588,10 @@ TEST(PromptedInputTest, EditsRewriteTheShownLineAndBlankWhatItNoLongerReaches) {
     Session session;
     for (const Keys& burst : c.bursts)
       session.Then(burst);
-    session.Then({kEnter});
+    session.Checkpoint("after the edit").Then({kEnter});
     session.Ask();
     EXPECT_EQ(session.Cells(7, 51, 8), c.shown);
-    EXPECT_EQ(session.terminal.BeforeBurst(c.bursts.size()).place,
-              (CursorPlace{7, c.cursorColumn}));
+    EXPECT_EQ(session.CursorAt("after the edit"), (CursorPlace{7, c.cursorColumn}));
   }
 }
 
@@ -544,9 +611,9 @@ TEST(PromptedInputTest, TabEntersBlanksUpToTheNextMultipleOf8OfTheTextIndex) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.before);
     Session session;
-    session.Then({Text(c.before), {kTab}, {kEnter}});
+    session.Then({Text(c.before), {kTab}}).Checkpoint("after Tab").Then({kEnter});
     session.Ask();
-    EXPECT_EQ(session.terminal.BeforeBurst(2).place, (CursorPlace{7, 51 + c.indexAfter}));
+    EXPECT_EQ(session.CursorAt("after Tab"), (CursorPlace{7, 51 + c.indexAfter}));
     EXPECT_EQ(session.target, c.stored);
   }
 }
@@ -569,6 +636,7 @@ TEST(PromptedInputTest, EnterOnTheFirstCharacterTakesTheWholeTextAndEndsTheLineB
   EXPECT_FALSE(session.cursorShown());
   // The second row keeps its characters until something is written over them.
   EXPECT_EQ(session.Row(8), Padded(Letters(35).substr(30)));
+  EXPECT_TRUE(session.TerminalShowsTheScreen());
 }
 
 TEST(PromptedInputTest, KeysTypedBeforeThePromptAreTakenInTheirOrder) {
@@ -614,9 +682,9 @@ TEST(PromptedInputTest, WordMovesGoToTheStartsOfRunsOfLettersAndDigits) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Session session;
-    session.Then({Text(text), c.moves, {kEnter}});
+    session.Then({Text(text), c.moves}).Checkpoint("after the moves").Then({kEnter});
     session.Ask();
-    EXPECT_EQ(session.terminal.BeforeBurst(2).place,
+    EXPECT_EQ(session.CursorAt("after the moves"),
               (CursorPlace{7, 51 + static_cast<int>(c.index)}));
     EXPECT_EQ(session.target, text);
   }
@@ -624,12 +692,14 @@ TEST(PromptedInputTest, WordMovesGoToTheStartsOfRunsOfLettersAndDigits) {
 
 TEST(PromptedInputTest, CtrlEndErasesToTheEndOverTwoRows) {
   Session session;
-  session.Then({Text(Letters(35)), {kHome, kRight}, {Extended(scan::kCtrlEnd)}, {kEnter}});
+  session.Then({Text(Letters(35)), {kHome, kRight}, {Extended(scan::kCtrlEnd)}});
+  session.Checkpoint("after Ctrl+End").Then({kEnter});
   session.Ask();
 
-  EXPECT_EQ(session.terminal.BeforeBurst(3).place, (CursorPlace{7, 52}));
+  EXPECT_EQ(session.CursorAt("after Ctrl+End"), (CursorPlace{7, 52}));
   EXPECT_EQ(session.Row(7), Padded("   " + std::string(kTablePrompt) + "? a"));
   EXPECT_EQ(session.Row(8), Padded(""));
+  EXPECT_TRUE(session.TerminalShowsTheScreen());
   EXPECT_EQ(session.target, "a");
 }
 
@@ -701,15 +771,18 @@ TEST(PromptedInputTest, ItemThatCannotBeStoredShowsTheMessageAndPromptsAgain) {
   EXPECT_EQ(session.Row(9), Padded("Out of string space"));
   EXPECT_EQ(session.Row(10), Padded("Redo from start"));
   EXPECT_EQ(session.Row(11), Padded(std::string(kTablePrompt) + "? def"));
+  EXPECT_TRUE(session.TerminalShowsTheScreen());
   EXPECT_EQ(session.screen.CursorPosition(), (CursorPlace{12, 1}));
 }
 
 TEST(PromptedInputTest, EveryAttemptStartsEmptyInOverwriteMode) {
   Session session;
-  session.Then({Text("abc"), {kIns}, Text(",x"), {kEnter}, Text("yz"), {kEnter}});
+  session.Then({Text("abc"), {kIns}, Text(",x"), {kEnter}}).Checkpoint("second attempt");
+  session.Then({Text("yz"), {kEnter}});
   session.Ask();
   EXPECT_EQ(session.target, "yz");
-  EXPECT_EQ(session.terminal.BeforeBurst(4).shape, CursorShape::kUnderline);
+  EXPECT_EQ(session.At("second attempt").shape, CursorShape::kUnderline);
+  EXPECT_EQ(session.CursorAt("second attempt"), (CursorPlace{10, 48}));
 }
 
 }  // namespace

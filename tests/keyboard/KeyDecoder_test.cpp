@@ -349,6 +349,27 @@ TEST(TextKeyDecoderTest, EveryLineEndIsOneEnter) {
   EXPECT_EQ(Describe(DecodeText({"x\r", "\ny"})), Describe({{'x', 45, 0}, kEnter, {'y', 21, 0}}));
 }
 
+TEST(TextKeyDecoderTest, ALastLineWithoutItsLineEndIsEndedByEnterAtTheEnd) {
+  struct Case {
+    std::string_view bytes;
+    std::vector<KeyPress> keysAtTheEnd;
+  };
+  const Case cases[] = {
+      {"a\nb", {kEnter}}, {"a\n", {}},     {"a\r", {}},           {"a\r\n", {}},
+      {"", {}},           {" ", {kEnter}}, {"a\n\xc3", {kEnter}},  // a broken character still makes
+                                                                   // the line typed
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::string(c.bytes)));
+    TextKeyDecoder decoder;
+    decoder.Feed(c.bytes, t0);
+    const std::optional<KeyPress> last = decoder.Finish();
+    EXPECT_EQ(Describe(last ? std::vector<KeyPress>{*last} : std::vector<KeyPress>{}),
+              Describe(c.keysAtTheEnd));
+    EXPECT_FALSE(decoder.Finish()) << "a second end adds nothing";
+  }
+}
+
 TEST(TextKeyDecoderTest, BytesAreTextWithoutEscapeSequences) {
   EXPECT_EQ(Describe(DecodeText({"\x1b[A"})), Describe({{27, 1, 0}, {'[', 26, 0}, {'A', 30, S}}));
   EXPECT_EQ(Describe(DecodeText({"\xc3", "\xa9", "\xe2\x82\xac", "\xff", "\x03\x13\t\x7f"})),

@@ -77,6 +77,10 @@ TEST(PathFormTest, RefusesBadNamesWith64) {
       "a?.dbf",
       "dir/x*",
       "C:\\dir\\?",
+      // The wildcard is in the last part of the path even when a separator ends the name.
+      "x?/",
+      "dir\\*\\",
+      "a*b/./",
       "../../..",
       "/..",
       "/x/../..",

@@ -45,14 +45,22 @@ class TextScreenTest : public ::testing::Test {
     }
   }
 
-  // Each row as the screen holds it, also checking that the terminal shows the same.
+  // Each row as the screen holds it.
   std::vector<std::string> Rows() const {
     std::vector<std::string> rows;
-    for (int row = 1; row <= kScreenRows; ++row) {
-      EXPECT_EQ(TerminalRow(terminal, row), screen.RowText(row)) << "row " << row;
+    for (int row = 1; row <= kScreenRows; ++row)
       rows.push_back(screen.RowText(row));
-    }
     return rows;
+  }
+
+  // Every row the terminal was last given is the screen's row.
+  testing::AssertionResult TerminalShowsTheScreen() const {
+    for (int row = 1; row <= kScreenRows; ++row) {
+      if (TerminalRow(terminal, row) != screen.RowText(row)) {
+        return testing::AssertionFailure() << "the terminal's row " << row << " differs";
+      }
+    }
+    return testing::AssertionSuccess();
   }
 
   MemoryTerminal terminal;
@@ -104,6 +112,7 @@ TEST_P(WriteScreenLineTest, PlacesTextWrapsScrollsAndKeepsRow25) {
   }
 
   EXPECT_EQ(Rows(), expected);
+  EXPECT_TRUE(TerminalShowsTheScreen());
   EXPECT_EQ(screen.CursorPosition(), c.cursorAfter);
   EXPECT_EQ(terminal.image().cursorRow, c.cursorAfter.row);
   EXPECT_EQ(terminal.image().cursorColumn, c.cursorAfter.column);
@@ -149,6 +158,7 @@ TEST_F(TextScreenTest, MoveCursorOffTheScreenRaises5AndChangesNothing) {
         << place.row << "," << place.column;
     EXPECT_EQ(screen.CursorPosition(), (CursorPlace{7, 33}));
     EXPECT_EQ(Rows(), rowsBefore);
+    EXPECT_TRUE(TerminalShowsTheScreen());
     EXPECT_EQ(terminal.presents(), presentsBefore);
   }
 }
@@ -177,6 +187,7 @@ TEST_F(TextScreenTest, ClearScreenBlanksAll25RowsAndHomesTheCursor) {
   screen.ShowCursor(CursorShape::kUnderline);
   screen.ClearScreen();
   EXPECT_EQ(Rows(), std::vector<std::string>(kScreenRows, std::string(kScreenColumns, ' ')));
+  EXPECT_TRUE(TerminalShowsTheScreen());
   EXPECT_EQ(screen.CursorPosition(), (CursorPlace{1, 1}));
   EXPECT_EQ(terminal.image().cursorRow, 1);
   EXPECT_EQ(terminal.image().cursorColumn, 1);
@@ -232,6 +243,7 @@ TEST_F(TextScreenTest, EndScreenLineFromRow25ScrollsRows1To24Only) {
   }
   EXPECT_EQ(rows[23], std::string(kScreenColumns, ' '));
   EXPECT_EQ(rows[24], std::string(kScreenColumns, BackgroundLetter(25)));
+  EXPECT_TRUE(TerminalShowsTheScreen());
   EXPECT_EQ(screen.CursorPosition(), (CursorPlace{24, 1}));
 }
 
@@ -261,6 +273,7 @@ TEST_F(TextScreenTest, BeepBetweenPositioningAndWriteKeepsThePosition) {
   screen.Beep();
   EXPECT_EQ(terminal.bells(), 1);
   EXPECT_EQ(Rows(), rowsBefore);
+  EXPECT_TRUE(TerminalShowsTheScreen());
   EXPECT_EQ(screen.CursorPosition(), (CursorPlace{10, 20}));
 
   screen.WriteScreenLine("HELLO");
@@ -300,7 +313,7 @@ std::vector<NamedOperation> HidingOperations() {
 TEST_F(TextScreenTest, EveryOperationButShowCursorLeavesTheCursorHidden) {
   for (const auto& operation : HidingOperations()) {
     screen.MoveCursor(3, 3);
-    screen.ShowCursor(CursorShape::kLowerHalfBlock);
+    screen.ShowCursor(CursorShape::kBlock);
     ASSERT_TRUE(terminal.image().cursorVisible);
     operation.run(screen);
     EXPECT_FALSE(terminal.image().cursorVisible) << operation.name;
@@ -316,9 +329,9 @@ TEST_F(TextScreenTest, ShowCursorShowsTheShapeAtTheCursor) {
   EXPECT_EQ(terminal.image().cursorRow, 7);
   EXPECT_EQ(terminal.image().cursorColumn, 12);
 
-  screen.ShowCursor(CursorShape::kLowerHalfBlock);
+  screen.ShowCursor(CursorShape::kBlock);
   EXPECT_TRUE(terminal.image().cursorVisible);
-  EXPECT_EQ(terminal.image().cursorShape, CursorShape::kLowerHalfBlock);
+  EXPECT_EQ(terminal.image().cursorShape, CursorShape::kBlock);
 
   screen.ShowCursor(CursorShape::kUnderline);
   EXPECT_EQ(terminal.image().cursorShape, CursorShape::kUnderline);

@@ -41,7 +41,7 @@ class RandomScreenWork {
         break;
       }
       case 6:
-        screen_.ShowCursor(Pick(0, 1) ? CursorShape::kUnderline : CursorShape::kLowerHalfBlock);
+        screen_.ShowCursor(Pick(0, 1) ? CursorShape::kUnderline : CursorShape::kBlock);
         break;
       case 7:
         screen_.HideCursor();

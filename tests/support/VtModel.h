@@ -36,6 +36,9 @@ class VtModel {
   bool cursorVisible = true;
   int cursorShape = 0;  // the DECSCUSR number last set
   int bells = 0;
+  // The terminal's own colours: unknown at the start (an earlier program may have left any),
+  // set by the attribute reset, the only SGR the driver may send.
+  bool defaultColours = false;
   std::vector<std::string> violations;
 
  private:
@@ -143,8 +146,12 @@ class VtModel {
       column = p.size() > 1 ? orOne(p[1]) : 1;
       if (row > kRows || column > kColumns) violations.push_back("CUP off the screen");
     } else if (final == 'J' && text == "2") {
+      // The erase blanks in the current colours.
+      if (!defaultColours) violations.push_back("erase before the attribute reset");
       for (auto& r : cells)
         r.fill(U' ');
+    } else if (final == 'm' && (text.empty() || text == "0")) {
+      defaultColours = true;
     } else if (final == 'r' && text.empty()) {
       top = 1;
       bottom = kRows;

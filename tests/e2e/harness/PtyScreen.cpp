@@ -31,13 +31,13 @@ int MillisecondsLeft(Clock::time_point deadline) {
   return left.count() > 0 ? static_cast<int>(left.count()) : 0;
 }
 
-// The test's environment with TERM set to the emulator's kind.
-std::vector<std::string> ChildEnvironment() {
+// The test's environment with TERM set as the launch says.
+std::vector<std::string> ChildEnvironment(const std::string& term) {
   std::vector<std::string> entries;
   for (char** entry = environ; *entry != nullptr; ++entry) {
     if (std::strncmp(*entry, "TERM=", 5) != 0) entries.emplace_back(*entry);
   }
-  entries.emplace_back("TERM=xterm-256color");
+  entries.emplace_back("TERM=" + term);
   return entries;
 }
 
@@ -81,7 +81,7 @@ PtyScreen::PtyScreen(const PtyLaunch& launch) : columns_(launch.columns), rows_(
   // Everything the child needs is made before the fork: after it, only async-signal-safe calls.
   std::vector<std::string> arguments{launch.program};
   arguments.insert(arguments.end(), launch.arguments.begin(), launch.arguments.end());
-  std::vector<std::string> environment = ChildEnvironment();
+  std::vector<std::string> environment = ChildEnvironment(launch.term);
   std::vector<char*> argv = PointersTo(arguments);
   std::vector<char*> envp = PointersTo(environment);
   const char* directory =
@@ -241,6 +241,27 @@ std::optional<ExitSeen> PtyScreen::WaitForExit(std::chrono::milliseconds limit) 
   while (!outputEnded_ && ReadAvailable(0)) {
   }
   return exit_;
+}
+
+std::optional<ExitSeen> PtyScreen::WaitForExitWithoutReading(std::chrono::milliseconds limit) {
+  const auto deadline = Clock::now() + limit;
+  while (!exit_ && MillisecondsLeft(deadline) > 0) {
+    Reap(false);
+    if (!exit_) std::this_thread::sleep_for(std::chrono::milliseconds{5});
+  }
+  return exit_;
+}
+
+void PtyScreen::Resize(int columns, int rows) {
+  Pump();
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = static_cast<unsigned short>(columns);
+  // The kernel sends SIGWINCH to the program, as a terminal window does.
+  if (ioctl(master_, TIOCSWINSZ, &size) != 0) Fail("TIOCSWINSZ");
+  vterm_set_size(vterm_, rows, columns);
+  rows_ = rows;
+  columns_ = columns;
 }
 
 void PtyScreen::CloseMaster() {

@@ -19,8 +19,9 @@ struct PtyLaunch {
   std::vector<std::string> arguments;
   int columns = 80;
   int rows = 25;
-  std::string workingDirectory;   // empty: the test's own
-  std::string standardInputFile;  // empty: the terminal; else stdin is read from this file
+  std::string workingDirectory;         // empty: the test's own
+  std::string standardInputFile;        // empty: the terminal; else stdin is read from this file
+  std::string term = "xterm-256color";  // TERM in the program's environment
 };
 
 enum class CursorShapeSeen { kBlock, kUnderline, kBarLeft, kOther };
@@ -84,6 +85,13 @@ class PtyScreen {
   // Reads output until the program ends and its output is all in; nothing when the limit ran
   // out first.
   std::optional<ExitSeen> WaitForExit(std::chrono::milliseconds limit = kGuard);
+
+  // Waits for the program to end without reading its output, as a terminal that stopped
+  // reading would; nothing when the limit ran out first.
+  std::optional<ExitSeen> WaitForExitWithoutReading(std::chrono::milliseconds limit = kGuard);
+
+  // The window takes a new size; the program gets SIGWINCH.
+  void Resize(int columns, int rows);
 
   // The terminal goes away: the program's next write fails, and it gets SIGHUP.
   void CloseMaster();

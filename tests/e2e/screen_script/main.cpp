@@ -139,7 +139,7 @@ class ScreenScript {
 
   static CursorShape Shape(std::string_view word) {
     if (word == "underline") return CursorShape::kUnderline;
-    if (word == "block") return CursorShape::kLowerHalfBlock;
+    if (word == "block") return CursorShape::kBlock;
     throw BadScript{"not a cursor shape: " + std::string(word)};
   }
 

@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+#include <stdlib.h>
+#include <termios.h>
+
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
@@ -113,8 +118,9 @@ TEST_F(KeyboardReaderTest, TextInputMakesEveryLineEndOneEnter) {
   KeyboardReader reader(keyboard_, readFd_, std::make_unique<TextKeyDecoder>());
   Type("h\xc3\xa9\r\n\x1b");
   CloseWriteEnd();
+  // The last line, an ESC without its line end, is ended by Enter when the input ends.
   const std::vector<KeyPress> expected = {
-      {'h', 35, 0}, {130, 0, 0}, {13, scan::kEnter, 0}, {27, scan::kEsc, 0}};
+      {'h', 35, 0}, {130, 0, 0}, {13, scan::kEnter, 0}, {27, scan::kEsc, 0}, {13, scan::kEnter, 0}};
   for (const auto& key : expected)
     EXPECT_EQ(keyboard_.ReadKey(), key);
   EXPECT_THROW(keyboard_.ReadKey(), InputEnded);
@@ -169,8 +175,8 @@ TEST_F(KeyboardReaderSignalTest, SigintIsTheCtrlBreakKeyPress) {
   EXPECT_FALSE(keyboard_.KeyWaiting());
 }
 
-TEST_F(KeyboardReaderSignalTest, SigtermAndSighupRequestTermination) {
-  for (int signal : {SIGTERM, SIGHUP}) {
+TEST_F(KeyboardReaderSignalTest, SigtermSighupAndSigquitRequestTermination) {
+  for (int signal : {SIGTERM, SIGHUP, SIGQUIT}) {
     SCOPED_TRACE(signal);
     Keyboard keyboard;
     HangGuard guard(keyboard);
@@ -185,6 +191,69 @@ TEST_F(KeyboardReaderSignalTest, SigtermAndSighupRequestTermination) {
       ADD_FAILURE() << "the termination request never arrived";
     }
   }
+}
+
+// The signal came just before the program's thread began a read that nothing will end: the
+// reader interrupts it all the same.
+TEST_F(KeyboardReaderSignalTest, ACallBegunAfterTheSignalIsInterrupted) {
+  std::atomic<int> interruptions{0};
+  const pthread_t programThread = pthread_self();
+  KeyboardReader reader(keyboard_, readFd_, std::make_unique<KeyDecoder>(), signals_.ReadFd(), {},
+                        [&](int signal) {
+                          ++interruptions;
+                          pthread_kill(programThread, signal);
+                        });
+  ASSERT_EQ(raise(SIGTERM), 0);
+  int blocked[2];
+  ASSERT_EQ(pipe2(blocked, O_CLOEXEC), 0);
+  // Unblocks the read if no interruption came, so that a failure cannot hang the test.
+  std::thread rescue([&] {
+    std::this_thread::sleep_for(std::chrono::seconds(10));
+    if (interruptions == 0) [[maybe_unused]]
+      ssize_t written = write(blocked[1], "x", 1);
+  });
+  char byte = 0;
+  const ssize_t count = read(blocked[0], &byte, 1);
+  const int error = errno;
+  EXPECT_EQ(count, -1);
+  EXPECT_EQ(error, EINTR);
+  EXPECT_GE(interruptions.load(), 1);
+  EXPECT_THROW(keyboard_.ReadKey(), TerminationRequested);
+  reader.Stop();
+  rescue.join();
+  close(blocked[0]);
+  close(blocked[1]);
+}
+
+// A terminal that hangs up is SIGHUP, whether its signal comes first, later or never.
+TEST(KeyboardReaderHangUpTest, ATerminalThatHangsUpRequestsTerminationBySighup) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  const int terminal = open(ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(terminal, 0);
+  termios raw{};
+  ASSERT_EQ(tcgetattr(terminal, &raw), 0);
+  cfmakeraw(&raw);  // keys one by one, as the program sets its terminal
+  ASSERT_EQ(tcsetattr(terminal, TCSANOW, &raw), 0);
+  Keyboard keyboard;
+  HangGuard guard(keyboard);
+  KeyboardReader reader(keyboard, terminal, std::make_unique<KeyDecoder>());
+  ASSERT_EQ(write(master, "a", 1), 1);
+  EXPECT_EQ(keyboard.ReadKey(), (KeyPress{'a', 30, 0}));
+  close(master);
+  try {
+    keyboard.ReadKey();
+    ADD_FAILURE() << "ReadKey returned a key";
+  } catch (const TerminationRequested& request) {
+    EXPECT_EQ(request.signal, SIGHUP);
+  } catch (const InputEnded&) {
+    ADD_FAILURE() << "a hang-up was taken for the end of a redirected input";
+  }
+  EXPECT_FALSE(keyboard.InputHasEnded());
+  reader.Stop();
+  close(terminal);
 }
 
 TEST_F(KeyboardReaderSignalTest, ResizeContinueAndStopReachTheHostChangeHandler) {

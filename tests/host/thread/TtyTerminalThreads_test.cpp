@@ -108,7 +108,7 @@ TEST(TtyTerminalWrites, RepaintFromAnotherThreadKeepsTheScreenWhole) {
     for (int i = 0; i < 400; ++i) {
       screen.MoveCursor(i % 25 + 1, i % 70 + 1);
       screen.WriteScreenLine(std::to_string(i * 7919) + "\xB3\x01");
-      if (i % 9 == 0) screen.ShowCursor(CursorShape::kLowerHalfBlock);
+      if (i % 9 == 0) screen.ShowCursor(CursorShape::kBlock);
     }
     repainter.join();
     finalImage = screen.image();

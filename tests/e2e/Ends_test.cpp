@@ -1,0 +1,185 @@
+// The real zorbel ended from outside in every state it can wait in: a blocked open or read, a
+// terminal that stopped reading, a terminal that hangs up; and stopped during a copy.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <csignal>
+#include <string>
+
+#include "ZorbelSession.h"
+#include "support/DbfTable.h"
+
+namespace zorbel::e2e {
+namespace {
+
+using testing::DbfTable;
+using testing::SampleTable;
+
+constexpr std::size_t kLineLength = 18 + 2;  // SampleTable's data bytes and CR LF
+// A guard only: an end on demand comes well within it or the test fails.
+constexpr std::chrono::milliseconds kEndGuard{5000};
+
+struct EndingSignal {
+  const char* name;
+  int signal;
+};
+
+void PrintTo(const EndingSignal& c, std::ostream* out) {
+  *out << c.name;
+}
+
+const EndingSignal kEndingSignals[] = {
+    {"Sigterm", SIGTERM}, {"Sighup", SIGHUP}, {"Sigquit", SIGQUIT}};
+
+// The program ended by itself with 128 + n, handing the terminal back in cooked mode.
+void ExpectOrderlyEnd(PtyScreen& screen, int signal) {
+  const auto exit = screen.WaitForExit(kEndGuard);
+  ASSERT_TRUE(exit.has_value()) << "still running after the signal\n" << screen.ScreenText();
+  EXPECT_TRUE(exit->exited) << "killed by signal " << exit->signal;
+  EXPECT_EQ(exit->code, 128 + signal);
+  const termios settings = screen.TerminalSettings();
+  EXPECT_NE(settings.c_lflag & ECHO, 0u) << "echo is back on";
+  EXPECT_NE(settings.c_lflag & ICANON, 0u) << "line editing is back on";
+  EXPECT_NE(screen.Output().rfind("\x1b[?7h"), std::string::npos) << "autowrap handed back";
+}
+
+void MakeFifo(const RunFolder& folder, const std::string& name) {
+  ASSERT_EQ(mkfifo(folder.PathOf(name).c_str(), 0600), 0);
+}
+
+class BlockedEnd : public ::testing::TestWithParam<EndingSignal> {
+ protected:
+  // Types the table name (and the output name when given) and gives the program time to reach
+  // the call that blocks.
+  void TypeNames(PtyScreen& screen, const std::string& table, const std::string& output = "") {
+    ASSERT_TRUE(WaitForPrompt(screen, 7, kTablePrompt)) << screen.ScreenText();
+    TypeLine(screen, table);
+    if (output.empty()) return;
+    ASSERT_TRUE(WaitForPrompt(screen, 9, kOutputPrompt)) << screen.ScreenText();
+    TypeLine(screen, output);
+  }
+  // The cursor left the prompt: the program took the line and is in the open or read.
+  void WaitUntilTaken(PtyScreen& screen, int row) {
+    ASSERT_TRUE(screen.WaitUntil([&] { return !screen.Cursor().visible; })) << row;
+    ASSERT_TRUE(screen.WaitUntil([&] { return screen.ProcessState() == 'S'; }))
+        << "waiting in the host call";
+    screen.Pump(std::chrono::milliseconds{100});
+  }
+
+  RunFolder folder_;
+};
+
+TEST_P(BlockedEnd, OpeningATableFifoWithoutWriter) {
+  MakeFifo(folder_, "pipe.dbf");
+  PtyScreen screen(ZorbelIn(folder_));
+  TypeNames(screen, "pipe.dbf");
+  WaitUntilTaken(screen, 7);
+  screen.SendSignal(GetParam().signal);
+  ExpectOrderlyEnd(screen, GetParam().signal);
+}
+
+TEST_P(BlockedEnd, OpeningAnOutputFifoWithoutReader) {
+  const DbfTable table = SampleTable(5);
+  folder_.Write("table.dbf", table.Bytes());
+  MakeFifo(folder_, "out.fifo");
+  PtyScreen screen(ZorbelIn(folder_));
+  TypeNames(screen, "table.dbf", "out.fifo");
+  WaitUntilTaken(screen, 9);
+  screen.SendSignal(GetParam().signal);
+  ExpectOrderlyEnd(screen, GetParam().signal);
+}
+
+TEST_P(BlockedEnd, ReadingATableFifoWhoseWriterNeverWrites) {
+  MakeFifo(folder_, "pipe.dbf");
+  // Held open for writing (and reading, so that this open does not wait) by the test.
+  const int writer = open(folder_.PathOf("pipe.dbf").c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(writer, 0);
+  PtyScreen screen(ZorbelIn(folder_));
+  TypeNames(screen, "pipe.dbf", "out.txt");
+  WaitUntilTaken(screen, 9);
+  screen.SendSignal(GetParam().signal);
+  ExpectOrderlyEnd(screen, GetParam().signal);
+  close(writer);
+}
+
+TEST_P(BlockedEnd, ReadingTheTerminalAsTheTable) {
+  ASSERT_EQ(symlink("/dev/tty", folder_.PathOf("tty.dbf").c_str()), 0);
+  PtyScreen screen(ZorbelIn(folder_));
+  TypeNames(screen, "tty.dbf", "out.txt");
+  WaitUntilTaken(screen, 9);
+  screen.SendSignal(GetParam().signal);
+  ExpectOrderlyEnd(screen, GetParam().signal);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, BlockedEnd, ::testing::ValuesIn(kEndingSignals),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Types the names of long.dbf and out.txt and waits until records are counted.
+bool StartLongCopy(PtyScreen& screen) {
+  if (!WaitForPrompt(screen, 7, kTablePrompt)) return false;
+  TypeLine(screen, "long.dbf");
+  if (!WaitForPrompt(screen, 9, kOutputPrompt)) return false;
+  TypeLine(screen, "out.txt");
+  return screen.WaitUntil([&] { return ConvertedShown(screen) > 0; });
+}
+
+// A terminal that stopped reading: the copy's writes block; SIGTERM still ends the program,
+// its hand-back given up, and the file keeps whole lines.
+TEST(StalledTerminalEnd, SigtermEndsACopyBlockedOnTheTerminal) {
+  RunFolder folder;
+  const DbfTable table = SampleTable(300000);
+  folder.Write("long.dbf", table.Bytes());
+  PtyScreen screen(ZorbelIn(folder));
+  ASSERT_TRUE(StartLongCopy(screen)) << screen.ScreenText();
+  // Nothing reads the terminal any more: within moments its buffer is full.
+  std::this_thread::sleep_for(std::chrono::milliseconds{500});
+  screen.SendSignal(SIGTERM);
+  const auto exit = screen.WaitForExitWithoutReading(kEndGuard);
+  ASSERT_TRUE(exit.has_value()) << "blocked on the terminal after SIGTERM";
+  EXPECT_TRUE(exit->exited);
+  EXPECT_EQ(exit->code, 128 + SIGTERM);
+  EXPECT_GT(WholeLinePrefixLines(folder.Read("out.txt"), table.ExpectedText(), kLineLength), 0);
+}
+
+// A hang-up races the read error of the terminal; it is SIGHUP every time.
+TEST(HangUpEnd, ATerminalThatHangsUpAtAPromptEndsWithSighupEveryTime) {
+  for (int run = 0; run < 8; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    RunFolder folder;
+    PtyScreen screen(ZorbelIn(folder));
+    ASSERT_TRUE(WaitForPrompt(screen, 7, kTablePrompt));
+    screen.CloseMaster();
+    const auto exit = screen.WaitForExit(kEndGuard);
+    ASSERT_TRUE(exit.has_value());
+    EXPECT_TRUE(exit->exited) << "killed by signal " << exit->signal;
+    EXPECT_EQ(exit->code, 128 + SIGHUP);
+  }
+}
+
+// Stopped during a copy: after the hand-back nothing reaches the terminal until SIGCONT.
+TEST(StopDuringCopy, NothingFollowsTheHandBackUntilTheContinue) {
+  RunFolder folder;
+  const DbfTable table = SampleTable(300000);
+  folder.Write("long.dbf", table.Bytes());
+  PtyScreen screen(ZorbelIn(folder));
+  ASSERT_TRUE(StartLongCopy(screen)) << screen.ScreenText();
+  screen.SendSignal(SIGTSTP);
+  ASSERT_TRUE(screen.WaitUntil([&] { return screen.ProcessState() == 'T'; }));
+  screen.Pump(std::chrono::milliseconds{300});
+  const std::string& output = screen.Output();
+  const std::size_t handBack = output.rfind("\x1b[r\x1b[?7h\x1b[0 q");
+  ASSERT_NE(handBack, std::string::npos) << "the terminal was handed back";
+  const std::size_t shown = output.find("\x1b[?25h", handBack);
+  ASSERT_NE(shown, std::string::npos);
+  EXPECT_EQ(output.size(), shown + 6)
+      << "bytes after the hand-back: " << ::testing::PrintToString(output.substr(shown + 6));
+  const long stopped = ConvertedShown(screen);
+
+  screen.SendSignal(SIGCONT);
+  ASSERT_TRUE(screen.WaitUntil([&] { return ConvertedShown(screen) > stopped; }));
+  screen.SendKeys("x");  // any key stops the copy
+  ExpectExitCode(screen, 0);
+}
+
+}  // namespace
+}  // namespace zorbel::e2e
