@@ -1,8 +1,15 @@
-// Converts a generated table with the real binary, twice: with standard input and output
-// redirected (the copy alone), and on a pseudo-terminal of 80 x 25 (the copy with its screen).
-// Prints wall time, CPU time, peak resident size and terminal bytes per record.
+// Times the real zorbel against references in the same run, on tables generated in a temporary
+// folder, and checks every output byte for byte:
+//   batch     zorbel, standard input and output redirected   against  dd bs=512
+//   terminal  zorbel on a pseudo-terminal drained as fast     against  zorbel_terminal_reference
+//             as it comes                                               on a pseudo-terminal
+//   command   zorbel TABLE OUTPUT                             against  cp
+// Each timed pair runs several times, the two alternating; the table shows medians. Reads and
+// writes are system calls per record (from /proc/PID/io); terminal writes per record are the
+// terminal run's writes less the batch run's and less the dialogue's own (measured on a table
+// without records). Peak resident size is the largest of zorbel's runs.
 //
-//   zorbel_bench [records [record-length]]
+//   zorbel_bench [--runs N] [--zorbel PATH]      PATH: another build to time, by default this one
 
 #include <fcntl.h>
 #include <poll.h>
@@ -11,12 +18,19 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "support/DbfTable.h"
 
@@ -25,72 +39,105 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-struct RunResult {
+struct Run {
   double seconds = 0;
-  rusage usage{};
-  int status = 0;
-  std::size_t terminalBytes = 0;
+  long peakKiB = 0;
+  long reads = 0;   // read system calls
+  long writes = 0;  // write system calls
+  int status = -1;
 };
 
-// Record i of the generated table: its number, then blanks.
-std::string RecordData(int i, int recordLength) {
+struct Table {
+  long records;
+  int recordLength;  // the record-length field: the flag byte and the data
+};
+
+// Record i: its number, then blanks.
+std::string RecordData(long i, int recordLength) {
   std::string record(static_cast<std::size_t>(recordLength - 1), ' ');
   const std::string number = std::to_string(i);
   record.replace(0, std::min(number.size(), record.size()), number, 0, record.size());
   return record;
 }
 
-// Written record by record, so that the bench holds no copy of the table: the peak resident
-// size of a forked child then is the program's own.
-void WriteTable(const fs::path& path, int records, int recordLength) {
-  zorbel::testing::DbfTable table;
-  table.fields = {{"DATA", 'C', static_cast<uint8_t>(std::min(recordLength - 1, 254))}};
-  table.recordLengthField = static_cast<uint16_t>(recordLength);
-  table.recordCountField = static_cast<uint32_t>(records);
-  table.endMarker = false;
+// Written record by record, so that the bench stays small: a forked child's peak resident size
+// then is the program's own.
+void WriteTable(const fs::path& path, const Table& table) {
+  zorbel::testing::DbfTable header;
+  header.fields = {{"DATA", 'C', static_cast<uint8_t>(std::min(table.recordLength - 1, 254))}};
+  header.recordLengthField = static_cast<uint16_t>(table.recordLength);
+  header.recordCountField = static_cast<uint32_t>(table.records);
+  header.endMarker = false;
   std::ofstream out(path, std::ios::binary);
-  out << table.Bytes();
-  for (int i = 0; i < records; ++i)
-    out << ' ' << RecordData(i, recordLength);
+  out << header.Bytes();
+  for (long i = 0; i < table.records; ++i)
+    out << ' ' << RecordData(i, table.recordLength);
   out << '\x1A';
 }
 
-bool HoldsExpectedLines(const fs::path& path, int records, int recordLength) {
+bool HoldsExpectedLines(const fs::path& path, const Table& table) {
   std::ifstream in(path, std::ios::binary);
-  std::string line(static_cast<std::size_t>(recordLength + 1), '\0');
-  for (int i = 0; i < records; ++i) {
+  std::string line(static_cast<std::size_t>(table.recordLength + 1), '\0');
+  for (long i = 0; i < table.records; ++i) {
     if (!in.read(line.data(), static_cast<std::streamsize>(line.size()))) return false;
-    if (line != RecordData(i, recordLength) + "\r\n") return false;
+    if (line != RecordData(i, table.recordLength) + "\r\n") return false;
   }
   return in.peek() == std::ifstream::traits_type::eof();
 }
 
-RunResult Finish(pid_t child, Clock::time_point start, std::size_t terminalBytes) {
-  RunResult result;
-  wait4(child, &result.status, 0, &result.usage);
-  result.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  result.terminalBytes = terminalBytes;
-  return result;
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-RunResult RunRedirected(const fs::path& folder) {
-  const fs::path answers = folder / "answers.txt";
-  std::ofstream(answers) << "table.dbf\nout.txt\n";
+long IoField(const std::string& io, const char* name) {
+  const std::size_t at = io.find(name);
+  return at == std::string::npos ? -1 : std::atol(io.c_str() + at + std::strlen(name));
+}
+
+// Waits for the child to end, reads its system call counts while it is a zombie, then reaps it.
+Run Finish(pid_t child, Clock::time_point start) {
+  Run run;
+  siginfo_t info{};
+  waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOWAIT);
+  run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  const std::string io = ReadFile("/proc/" + std::to_string(child) + "/io");
+  run.reads = IoField(io, "syscr: ");
+  run.writes = IoField(io, "syscw: ");
+  rusage usage{};
+  wait4(child, &run.status, 0, &usage);
+  run.peakKiB = usage.ru_maxrss;
+  return run;
+}
+
+// argv[0] is the program; standard input and output as given (-1: inherited).
+Run RunRedirected(const fs::path& folder, const std::vector<std::string>& argv, const char* input,
+                  const char* output) {
+  std::vector<char*> args;
+  for (const std::string& arg : argv)
+    args.push_back(const_cast<char*>(arg.c_str()));
+  args.push_back(nullptr);
   const auto start = Clock::now();
   const pid_t child = fork();
   if (child == 0) {
     if (chdir(folder.c_str()) != 0) _exit(127);
-    const int in = open("answers.txt", O_RDONLY);
-    const int out = open("/dev/null", O_WRONLY);
-    dup2(in, STDIN_FILENO);
-    dup2(out, STDOUT_FILENO);
-    execl(ZORBEL_BINARY, "zorbel", static_cast<char*>(nullptr));
+    if (input != nullptr) dup2(open(input, O_RDONLY), STDIN_FILENO);
+    if (output != nullptr) dup2(open(output, O_WRONLY), STDOUT_FILENO);
+    execv(args[0], args.data());
     _exit(127);
   }
-  return Finish(child, start, 0);
+  return Finish(child, start);
 }
 
-RunResult RunOnTerminal(const fs::path& folder) {
+// On an 80 x 25 pseudo-terminal that the bench drains as fast as it comes. `answer` is typed
+// once the terminal shows `prompt` (zorbel's raw mode is set by then). Everything the terminal
+// received goes to `capture` when one is given.
+Run RunOnTerminal(const fs::path& folder, const std::vector<std::string>& argv,
+                  const std::string& prompt, const std::string& answer, const fs::path* capture) {
+  std::vector<char*> args;
+  for (const std::string& arg : argv)
+    args.push_back(const_cast<char*>(arg.c_str()));
+  args.push_back(nullptr);
   winsize size{};
   size.ws_row = 25;
   size.ws_col = 80;
@@ -100,72 +147,235 @@ RunResult RunOnTerminal(const fs::path& folder) {
   if (child == 0) {
     if (chdir(folder.c_str()) != 0) _exit(127);
     setenv("TERM", "xterm-256color", 1);
-    execl(ZORBEL_BINARY, "zorbel", static_cast<char*>(nullptr));
+    execv(args[0], args.data());
     _exit(127);
   }
-  // Typed only once the first prompt shows: before that the terminal is not yet in raw mode.
-  // Unchanged blanks are never sent, so the search is for a word without one.
+  std::FILE* captured = capture ? std::fopen(capture->c_str(), "wb") : nullptr;
   std::string shown;
-  std::size_t bytes = 0;
-  bool typed = false;
+  bool typed = prompt.empty();
   char buffer[65536];
   for (;;) {
     pollfd watch{master, POLLIN, 0};
-    if (poll(&watch, 1, 30000) <= 0) break;
+    if (poll(&watch, 1, 60000) <= 0) break;
     const ssize_t got = read(master, buffer, sizeof buffer);
     if (got <= 0) break;  // EIO once the program has exited
-    bytes += static_cast<std::size_t>(got);
+    if (captured) std::fwrite(buffer, 1, static_cast<std::size_t>(got), captured);
     if (!typed) {
       shown.append(buffer, static_cast<std::size_t>(got));
-      if (shown.find("convert:") != std::string::npos) {
-        const std::string keys = "table.dbf\rout.txt\r";
-        typed = write(master, keys.data(), keys.size()) == static_cast<ssize_t>(keys.size());
+      if (shown.find(prompt) != std::string::npos) {
+        typed = write(master, answer.data(), answer.size()) == static_cast<ssize_t>(answer.size());
       }
     }
   }
+  if (captured) std::fclose(captured);
   close(master);
-  return Finish(child, start, bytes);
+  return Finish(child, start);
 }
 
-void Report(const char* name, const RunResult& run, int records) {
-  const double cpu = run.usage.ru_utime.tv_sec + run.usage.ru_utime.tv_usec / 1e6 +
-                     run.usage.ru_stime.tv_sec + run.usage.ru_stime.tv_usec / 1e6;
-  std::printf("%-11s %8.3f s wall %8.3f s cpu %8.0f records/s  peak %6ld KiB", name, run.seconds,
-              cpu, records / run.seconds, run.usage.ru_maxrss);
-  if (run.terminalBytes > 0) {
-    std::printf("  %.1f terminal bytes/record", static_cast<double>(run.terminalBytes) / records);
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+struct Measured {
+  std::vector<Run> zorbel;
+  std::vector<double> reference;
+};
+
+// Alternates zorbel and the reference `runs` times each.
+Measured Alternate(int runs, const std::function<Run()>& zorbel,
+                   const std::function<Run()>& reference) {
+  Measured measured;
+  for (int i = 0; i < runs; ++i) {
+    measured.zorbel.push_back(zorbel());
+    measured.reference.push_back(reference().seconds);
   }
-  std::printf("  exit %d\n", WIFEXITED(run.status) ? WEXITSTATUS(run.status) : -1);
+  return measured;
+}
+
+struct Row {
+  std::string name;
+  std::string reference;
+  Table table;
+  double megabytes;
+  double zorbelSeconds;
+  double referenceSeconds;
+  double readsPerRecord;
+  double writesPerRecord;
+  std::optional<double> terminalWritesPerRecord;
+  long peakKiB;
+  bool outputsMatch;
+  double target;
+};
+
+Row Summarise(const std::string& name, const std::string& reference, const Table& table,
+              double megabytes, const Measured& measured, bool outputsMatch, double target) {
+  std::vector<double> seconds;
+  long peak = 0;
+  for (const Run& run : measured.zorbel) {
+    seconds.push_back(run.seconds);
+    peak = std::max(peak, run.peakKiB);
+    outputsMatch = outputsMatch && WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0;
+  }
+  const Run& last = measured.zorbel.back();
+  const double records = static_cast<double>(table.records);
+  return {name,
+          reference,
+          table,
+          megabytes,
+          Median(seconds),
+          Median(measured.reference),
+          last.reads / records,
+          last.writes / records,
+          std::nullopt,
+          peak,
+          outputsMatch,
+          target};
+}
+
+void PrintRows(const std::vector<Row>& rows) {
+  std::printf("\n%-9s %-11s %9s %6s %8s %8s %6s %6s %6s %9s %10s %7s %s\n", "case", "reference",
+              "records", "MB", "zorbel s", "ref s", "ratio", "rd/rec", "wr/rec", "tty wr/rec",
+              "peak KiB", "output", "target");
+  for (const Row& row : rows) {
+    const double ratio = row.zorbelSeconds / row.referenceSeconds;
+    char terminal[16] = "-";
+    if (row.terminalWritesPerRecord) {
+      std::snprintf(terminal, sizeof terminal, "%.3f", *row.terminalWritesPerRecord);
+    }
+    const bool met = ratio <= row.target && row.peakKiB < 8 * 1024 &&
+                     (!row.terminalWritesPerRecord || *row.terminalWritesPerRecord < 1.01);
+    std::printf("%-9s %-11s %9ld %6.1f %8.3f %8.3f %6.2f %6.3f %6.3f %10s %9ld %7s <=%.2f %s\n",
+                row.name.c_str(), row.reference.c_str(), row.table.records, row.megabytes,
+                row.zorbelSeconds, row.referenceSeconds, ratio, row.readsPerRecord,
+                row.writesPerRecord, terminal, row.peakKiB, row.outputsMatch ? "same" : "WRONG",
+                row.target, met ? "met" : "missed");
+  }
+}
+
+// zorbel converts without the dialogue once its --help names the form.
+bool HasCommandLineConversion(const fs::path& folder, const std::string& zorbel) {
+  const fs::path help = folder / "help.txt";
+  std::ofstream(help).close();
+  RunRedirected(folder, {zorbel, "--help"}, nullptr, help.c_str());
+  return ReadFile(help).find("TABLE OUTPUT") != std::string::npos;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int records = argc > 1 ? std::atoi(argv[1]) : 200000;
-  const int recordLength = argc > 2 ? std::atoi(argv[2]) : 120;
-  if (records < 1 || recordLength < 2 || recordLength > 32768) {
-    std::fprintf(stderr, "usage: zorbel_bench [records [record-length 2-32768]]\n");
+  int runs = 5;
+  std::string zorbel = ZORBEL_BINARY;
+  bool usage = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view option = argv[i];
+    if (option == "--runs" && i + 1 < argc) {
+      runs = std::atoi(argv[++i]);
+    } else if (option == "--zorbel" && i + 1 < argc) {
+      zorbel = argv[++i];
+    } else {
+      usage = true;
+    }
+  }
+  if (usage || runs < 1) {
+    std::fprintf(stderr, "usage: zorbel_bench [--runs N] [--zorbel PATH]\n");
     return 2;
   }
 
   char folderName[] = "/tmp/zorbel-bench-XXXXXX";
   if (mkdtemp(folderName) == nullptr) return 1;
   const fs::path folder = folderName;
-  WriteTable(folder / "table.dbf", records, recordLength);
-  std::printf("%d records of %d bytes (%.1f MiB)\n", records, recordLength,
-              static_cast<double>(fs::file_size(folder / "table.dbf")) / (1 << 20));
+  const fs::path tablePath = folder / "table.dbf";
+  const fs::path out = folder / "out.txt";
+  const fs::path referenceOut = folder / "reference.txt";
+  std::ofstream(folder / "answers.txt") << "table.dbf\nout.txt\n";
+  const std::vector<std::string> dialogue{zorbel};
+  const std::vector<std::string> dd{"/bin/dd", "if=table.dbf", "of=reference.txt", "bs=512",
+                                    "status=none"};
+  const std::vector<std::string> loop{TERMINAL_REFERENCE, "table.dbf", "reference.txt"};
+  const std::string prompt = "convert:";  // unchanged blanks are never sent: a word without one
+  const std::string keys = "table.dbf\rout.txt\r";
 
-  int failures = 0;
-  auto check = [&](const char* name, const RunResult& run) {
-    Report(name, run, records);
-    if (!HoldsExpectedLines(folder / "out.txt", records, recordLength)) {
-      std::printf("%s: the output file does not hold the expected lines\n", name);
-      ++failures;
+  std::printf("zorbel %s, %d runs each, medians\n", zorbel.c_str(), runs);
+  // The dialogue's own terminal writes, from a table without records, are not the copy's.
+  WriteTable(tablePath, {0, 100});
+  const long dialogueWrites = RunOnTerminal(folder, dialogue, prompt, keys, nullptr).writes -
+                              RunRedirected(folder, dialogue, "answers.txt", "/dev/null").writes;
+  std::vector<Row> rows;
+  const Table tables[] = {{1'000'000, 100}, {20'000, 4'000}, {100, 32'767}};
+  for (const Table& table : tables) {
+    WriteTable(tablePath, table);
+    const double megabytes = static_cast<double>(fs::file_size(tablePath)) / 1e6;
+    std::printf("table: %ld records of %d bytes, %.1f MB\n", table.records, table.recordLength,
+                megabytes);
+    std::fflush(stdout);
+
+    // Batch: the first run of each is the output check.
+    const auto batch = [&] { return RunRedirected(folder, dialogue, "answers.txt", "/dev/null"); };
+    const auto copy = [&] { return RunRedirected(folder, dd, nullptr, nullptr); };
+    batch();
+    bool match = HoldsExpectedLines(out, table);
+    copy();
+    match = match && fs::file_size(referenceOut) == fs::file_size(tablePath);
+    const Measured batchRuns = Alternate(runs, batch, copy);
+    rows.push_back(Summarise("batch", "dd bs=512", table, megabytes, batchRuns, match, 1.15));
+
+    // Terminal: both captured once; the reference's counter bytes must appear in zorbel's
+    // output exactly as they stand.
+    const fs::path zorbelShown = folder / "zorbel.tty";
+    const fs::path referenceShown = folder / "reference.tty";
+    RunOnTerminal(folder, dialogue, prompt, keys, &zorbelShown);
+    match = HoldsExpectedLines(out, table);
+    RunOnTerminal(folder, loop, "", "", &referenceShown);
+    match = match && HoldsExpectedLines(referenceOut, table);
+    {
+      const std::string shown = ReadFile(zorbelShown);
+      const std::string counter = ReadFile(referenceShown);
+      match = match && !counter.empty() && shown.find(counter) != std::string::npos;
     }
-    fs::remove(folder / "out.txt");
-  };
-  check("redirected", RunRedirected(folder));
-  check("terminal", RunOnTerminal(folder));
+    fs::remove(zorbelShown);
+    fs::remove(referenceShown);
+    const Measured terminalRuns = Alternate(
+        runs, [&] { return RunOnTerminal(folder, dialogue, prompt, keys, nullptr); },
+        [&] { return RunOnTerminal(folder, loop, "", "", nullptr); });
+    Row row = Summarise("terminal", "loop", table, megabytes, terminalRuns, match, 1.15);
+    row.terminalWritesPerRecord =
+        static_cast<double>(terminalRuns.zorbel.back().writes - batchRuns.zorbel.back().writes -
+                            dialogueWrites) /
+        static_cast<double>(table.records);
+    rows.push_back(row);
+    fs::remove(out);
+    fs::remove(referenceOut);
+  }
+
+  // Command line: zorbel TABLE OUTPUT against cp, once zorbel has the form.
+  if (HasCommandLineConversion(folder, zorbel)) {
+    const Table table{2'000'000, 100};
+    WriteTable(tablePath, table);
+    const double megabytes = static_cast<double>(fs::file_size(tablePath)) / 1e6;
+    std::printf("table: %ld records of %d bytes, %.1f MB\n", table.records, table.recordLength,
+                megabytes);
+    std::fflush(stdout);
+    const auto convert = [&] {
+      return RunRedirected(folder, {zorbel, "table.dbf", "out.txt"}, nullptr, nullptr);
+    };
+    const auto copy = [&] {
+      return RunRedirected(folder, {"/bin/cp", "table.dbf", "reference.txt"}, nullptr, nullptr);
+    };
+    convert();
+    bool match = HoldsExpectedLines(out, table);
+    copy();
+    match = match && fs::file_size(referenceOut) == fs::file_size(tablePath);
+    rows.push_back(
+        Summarise("command", "cp", table, megabytes, Alternate(runs, convert, copy), match, 1.5));
+  } else {
+    std::printf("command: skipped, this zorbel has no command-line conversion\n");
+  }
   fs::remove_all(folder);
-  return failures == 0 ? 0 : 1;
+
+  PrintRows(rows);
+  const bool allMatch =
+      std::all_of(rows.begin(), rows.end(), [](const Row& row) { return row.outputsMatch; });
+  return allMatch ? 0 : 1;
 }

@@ -42,20 +42,23 @@ std::unique_ptr<InputDecoder> DecoderFor(bool inputIsTerminal) {
 
 // The program's own descriptors that a typed name could reach (/proc/self/fd/N, /dev/stdout),
 // as the channels must refuse them: writing into a pipe of its own would signal or stop the
-// program, and standard output as a file receives the final screen at the end.
-HeldFiles FilesHeldBy(FileSystem& files, const HostSignals& signals, const KeyboardReader& reader) {
+// program, a redirected standard input that is a pipe carries the typed keys, and standard
+// output as a file receives the final screen at the end.
+HeldFiles FilesHeldBy(FileSystem& files, const HostSignals& signals, const KeyboardReader& reader,
+                      bool inputIsTerminal) {
   HeldFiles held;
-  const auto add = [&files](std::vector<FileIdentity>& to, int fd, bool regularOnly) {
+  const auto add = [&files](std::vector<FileIdentity>& to, int fd, auto takes) {
     const FileSystem::Looked file = files.FactsOfHandle(fd);
-    if (file.error != 0) return;
-    if (regularOnly && file.facts.kind != FileKind::kRegular) return;
-    to.push_back(file.facts.identity);
+    if (file.error == 0 && takes(file.facts.kind)) to.push_back(file.facts.identity);
   };
+  const auto any = [](FileKind) { return true; };
   for (const int fd : signals.PipeFds())
-    add(held.anyMode, fd, false);
+    add(held.anyMode, fd, any);
   for (const int fd : reader.WakePipeFds())
-    add(held.anyMode, fd, false);
-  add(held.forOutput, STDOUT_FILENO, true);
+    add(held.anyMode, fd, any);
+  if (!inputIsTerminal)
+    add(held.anyMode, STDIN_FILENO, [](FileKind kind) { return kind == FileKind::kDevice; });
+  add(held.forOutput, STDOUT_FILENO, [](FileKind kind) { return kind == FileKind::kRegular; });
   return held;
 }
 
@@ -121,7 +124,7 @@ int RunOnHost() {
       keyboard, STDIN_FILENO, DecoderFor(inputIsTerminal), signals.ReadFd(),
       [&rawMode, &tty](int signal) { AnswerHostChange(signal, rawMode, tty.get()); },
       [programThread = pthread_self()](int signal) { pthread_kill(programThread, signal); });
-  channels.RefuseHeldFiles(FilesHeldBy(files, signals, reader));
+  channels.RefuseHeldFiles(FilesHeldBy(files, signals, reader, inputIsTerminal));
 
   screen.OpenScreen();
   const int status = RunProgram(traps, [&program] { program.Run(); });

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <chrono>
 #include <string_view>
 
@@ -44,10 +43,12 @@ uint8_t Shown(uint8_t code) {
   return code == 0 ? ' ' : code;
 }
 
-void AppendNumber(std::string& out, int value) {
-  char digits[12];
-  const auto result = std::to_chars(digits, digits + sizeof digits, value);
-  out.append(digits, result.ptr);
+// A row or column (1-999) in decimal at `to`; returns the end.
+char* PutNumber(char* to, int value) {
+  if (value >= 100) *to++ = static_cast<char>('0' + value / 100);
+  if (value >= 10) *to++ = static_cast<char>('0' + value / 10 % 10);
+  *to++ = static_cast<char>('0' + value % 10);
+  return to;
 }
 
 }  // namespace
@@ -68,7 +69,11 @@ TtyTerminal::~TtyTerminal() {
 void TtyTerminal::Present(const ScreenImage& image, const ScreenDamage& damage) {
   const std::lock_guard lock(mutex_);
   if (restored_) return;
-  std::string cells;
+  // One buffer kept from update to update; the cells go in behind room for the hide sequence,
+  // which is only known to be needed once they are there.
+  std::string& cells = update_;
+  cells.assign(kCursorHidden.size(), '\0');
+  const std::size_t cellsStart = cells.size();
   if (!frontKnown_) {
     for (int row = 0; row < kScreenRows; ++row) {
       std::transform(image.cells[row].begin(), image.cells[row].end(), front_[row].begin(), Shown);
@@ -81,16 +86,16 @@ void TtyTerminal::Present(const ScreenImage& image, const ScreenDamage& damage) 
     // 24 or more: every row of the region is new and marked; the cell diff redraws it.
     AppendChangedCells(cells, image, damage);
   }
-  std::string out;
   // Hidden while cells are drawn, so a shown cursor never flickers across the screen.
-  if (cursorShown_ && (!cells.empty() || !image.cursorVisible)) {
-    out += kCursorHidden;
+  std::size_t start = cellsStart;
+  if (cursorShown_ && (cells.size() > cellsStart || !image.cursorVisible)) {
+    cells.replace(0, kCursorHidden.size(), kCursorHidden);
+    start = 0;
     cursorShown_ = false;
   }
-  out += cells;
-  AppendCursor(out, image);
+  AppendCursor(cells, image);
   // Held, the front buffer follows the screen unseen; the repaint that ends the hold shows it.
-  if (hold_ == Hold::kNone) Send(out);
+  if (hold_ == Hold::kNone) Send(std::string_view(cells).substr(start));
 }
 
 void TtyTerminal::Bell() {
@@ -218,17 +223,23 @@ void TtyTerminal::AppendMoveTo(std::string& out, int row, int column) {
   if (terminalCursor_.known && terminalCursor_.row == row && terminalCursor_.column == column) {
     return;
   }
-  out += "\x1b[";  // CUP
-  AppendNumber(out, row);
-  out += ';';
-  AppendNumber(out, column);
-  out += 'H';
+  // CUP, put together first and appended once: it goes out with every counter update.
+  char move[16] = {'\x1b', '['};
+  char* end = PutNumber(move + 2, row);
+  *end++ = ';';
+  end = PutNumber(end, column);
+  *end++ = 'H';
+  out.append(move, static_cast<std::size_t>(end - move));
   terminalCursor_ = {row, column, true};
 }
 
 void TtyTerminal::AppendGlyph(std::string& out, int row, int column, uint8_t code) {
   AppendMoveTo(out, row, column);
-  AppendUtf8(out, Cp437Glyph(code));
+  if (code >= 0x20 && code < 0x7F) {
+    out += static_cast<char>(code);  // the glyphs of 32-126 are ASCII's own
+  } else {
+    AppendUtf8(out, Cp437Glyph(code));
+  }
   if (column == kScreenColumns) {
     // With autowrap off the cursor stays on column 80, or moves to 81 on a wider terminal.
     terminalCursor_.known = false;
@@ -237,7 +248,7 @@ void TtyTerminal::AppendGlyph(std::string& out, int row, int column, uint8_t cod
   }
 }
 
-void TtyTerminal::Send(const std::string& out) {
+void TtyTerminal::Send(std::string_view out) {
   std::string_view rest = out;
   while (!rest.empty() && !gone_) {
     const ssize_t written = write(fd_, rest.data(), rest.size());

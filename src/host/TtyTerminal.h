@@ -6,6 +6,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "screen/Terminal.h"
 
@@ -78,7 +79,7 @@ class TtyTerminal : public Terminal {
   void AppendMoveTo(std::string& out, int row, int column);
   void AppendGlyph(std::string& out, int row, int column, uint8_t code);
   void HandBack();  // caller holds the lock
-  void Send(const std::string& out);
+  void Send(std::string_view out);
   void GiveUpWhenEndingTooLong();
 
   const int fd_;
@@ -90,6 +91,7 @@ class TtyTerminal : public Terminal {
   int cursorColumn_ = 1;
   bool cursorShown_ = false;
   std::optional<CursorShape> shapeSent_;
+  std::string update_;  // the bytes of one update, its room kept for the next
   enum class Hold : uint8_t { kNone, kStopped, kTooSmall };  // updates kept from the terminal
   Hold hold_ = Hold::kNone;
   bool restored_ = false;

@@ -109,15 +109,19 @@ FieldText WholeField(std::string_view digits, bool negative, const Picture& pict
     return ExponentField(std::string(digits), negative, picture.fieldWidth);
   }
   FieldText field = FieldFront(width, picture.fieldWidth);  // 29 characters at the most
-  if (negative) field.Append(1, '-');
-  std::size_t untilComma = commas != 0 ? (count - 1) % 3 + 1 : count + 1;  // digits in front
-  for (const char digit : digits) {
-    if (untilComma-- == 0) {
-      field.Append(1, ',');
-      untilComma = 2;
+  // Right to left: a comma before every three digits counted from the units digit.
+  char* place = field.Extend(width) + width;
+  const std::size_t group = commas != 0 ? 3 : count;
+  std::size_t inGroup = 0;
+  for (auto digit = digits.rbegin(); digit != digits.rend(); ++digit) {
+    if (inGroup == group) {
+      *--place = ',';
+      inGroup = 0;
     }
-    field.Append(1, digit);
+    *--place = *digit;
+    ++inGroup;
   }
+  if (negative) *--place = '-';
   return field;
 }
 

@@ -43,6 +43,13 @@ class FieldText {
   static constexpr std::size_t kCapacity = 32;
 
   std::string_view view() const { return {chars_.data(), size_}; }
+  // Room for `count` more characters at the end, to be written by the caller; the field's
+  // forms never need more than the capacity.
+  char* Extend(std::size_t count) {
+    char* const room = chars_.data() + size_;
+    size_ = std::min(size_ + count, kCapacity);
+    return room;
+  }
   // Past the capacity nothing more is kept; no field reaches it.
   void Append(std::string_view text) {
     const std::size_t count = std::min(text.size(), kCapacity - size_);

@@ -1,5 +1,6 @@
 // The real zorbel in batch use, asked to write into a descriptor it holds itself: its standard
-// output (a file that receives the final screen) or one of its own pipes.
+// output (a file that receives the final screen), its standard input (the pipe of typed names)
+// or one of its own pipes.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -140,6 +141,16 @@ TEST(OwnDescriptors, StandardOutputAsAFileIsNoOutputChannel) {
   RunFolder folder;
   folder.Write("table.dbf", SignalBytesTable().Bytes());
   for (const std::string name : {"/dev/stdout", "/proc/self/fd/1", "/dev/fd/1"}) {
+    BatchOnPipe run(folder);
+    ExpectRefusedAndScreenIntact(run, name);
+  }
+}
+
+// The names arrive through that pipe: records written into it would be typed as keys.
+TEST(OwnDescriptors, StandardInputAsAPipeIsNoChannel) {
+  RunFolder folder;
+  folder.Write("table.dbf", SignalBytesTable().Bytes());
+  for (const std::string name : {"/dev/stdin", "/proc/self/fd/0", "/dev/fd/0"}) {
     BatchOnPipe run(folder);
     ExpectRefusedAndScreenIntact(run, name);
   }

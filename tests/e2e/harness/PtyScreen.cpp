@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -25,6 +26,9 @@ using Clock = std::chrono::steady_clock;
 [[noreturn]] void Fail(const std::string& what) {
   throw std::runtime_error(what + ": " + std::strerror(errno));
 }
+
+// How long a wait reads before it looks at its predicate again.
+constexpr int kPredicateSlice = 10;
 
 int MillisecondsLeft(Clock::time_point deadline) {
   const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
@@ -198,7 +202,8 @@ bool PtyScreen::WaitUntil(const std::function<bool()>& predicate, std::chrono::m
   const auto deadline = Clock::now() + limit;
   while (!predicate()) {
     if (outputEnded_ || MillisecondsLeft(deadline) == 0) return false;
-    ReadAvailable(MillisecondsLeft(deadline));
+    // In short slices: a predicate may watch what no output announces (the process's state).
+    ReadAvailable(std::min(MillisecondsLeft(deadline), kPredicateSlice));
   }
   return true;
 }

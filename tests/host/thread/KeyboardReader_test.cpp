@@ -206,15 +206,25 @@ TEST_F(KeyboardReaderSignalTest, ACallBegunAfterTheSignalIsInterrupted) {
   ASSERT_EQ(raise(SIGTERM), 0);
   int blocked[2];
   ASSERT_EQ(pipe2(blocked, O_CLOEXEC), 0);
-  // Unblocks the read if no interruption came, so that a failure cannot hang the test.
+  // Unblocks the read if no interruption came within the guard, so that a failure cannot hang
+  // the test; woken as soon as the read returns.
+  std::mutex lock;
+  std::condition_variable returned;
+  bool readReturned = false;
   std::thread rescue([&] {
-    std::this_thread::sleep_for(std::chrono::seconds(10));
-    if (interruptions == 0) [[maybe_unused]]
+    std::unique_lock hold(lock);
+    if (!returned.wait_for(hold, std::chrono::seconds(10), [&] { return readReturned; }))
+        [[maybe_unused]]
       ssize_t written = write(blocked[1], "x", 1);
   });
   char byte = 0;
   const ssize_t count = read(blocked[0], &byte, 1);
   const int error = errno;
+  {
+    std::lock_guard hold(lock);
+    readReturned = true;
+  }
+  returned.notify_one();
   EXPECT_EQ(count, -1);
   EXPECT_EQ(error, EINTR);
   EXPECT_GE(interruptions.load(), 1);
