@@ -209,7 +209,7 @@ int ConvertOnCommandLine(const ConversionRequest& request, CommandHost& host) {
   };
 
   try {
-    TableFile table = OpenTableFile(request.table, host);
+    TableFile table = OpenTableFile(request.table, host, request.window);
     output.emplace(OpenOutput(request.output, table, host));
 
     TableReader reader(table);

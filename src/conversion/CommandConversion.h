@@ -1,10 +1,12 @@
 #pragma once
 
-// The conversion without the dialogue: the table reader over host files in large blocks, the
-// same lines as the dialogue writes, failures and progress as lines on standard error.
+// The conversion without the dialogue: the table reader over host files mapped or read in large
+// blocks, the same lines as the dialogue writes, failures and progress as lines on standard
+// error.
 
 #include <string>
 
+#include "conversion/TableFile.h"
 #include "runtime/CommandHost.h"
 
 namespace zorbel {
@@ -14,6 +16,8 @@ struct ConversionRequest {
   std::string output;  // a host path, or "-" for standard output
   bool quiet = false;
   bool skipDeleted = false;
+  // The bytes of a regular table mapped at a time; 0 reads it in blocks instead.
+  std::size_t window = TableFile::kWindowSize;
 };
 
 // The exit status: 0, 1 after a failure (one line on standard error), 128 + n after stop

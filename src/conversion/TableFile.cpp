@@ -74,33 +74,40 @@ std::string RecordsWord(unsigned long long count) {
   return WithThousands(count) + (count == 1 ? " record" : " records");
 }
 
-TableFile OpenTableFile(const std::string& name, CommandHost& host) {
+TableFile OpenTableFile(const std::string& name, CommandHost& host, std::size_t window) {
   FileSystem& files = host.Files();
   if (name == "-") {
+    // Standard input is read from where it stands, even when it is a regular file.
     return TableFile(host, OwnedHandle(files, host.StandardInput(), true), TableNameShown(name));
   }
   const FileSystem::Opened opened = files.OpenForReading(name);
   if (opened.error != 0) throw CommandFailure(name, HostErrorWords(opened.error));
-  return TableFile(host, OwnedHandle(files, opened.handle), name);
+  return TableFile(host, OwnedHandle(files, opened.handle), name, window);
 }
 
-TableFile::TableFile(CommandHost& host, OwnedHandle handle, std::string nameShown)
+TableFile::TableFile(CommandHost& host, OwnedHandle handle, std::string nameShown,
+                     std::size_t window)
     : host_(host), handle_(std::move(handle)), nameShown_(std::move(nameShown)) {
   const FileSystem::Looked file = host_.Files().FactsOfHandle(handle_.get());
   if (file.error != 0) throw CommandFailure(nameShown_, HostErrorWords(file.error));
   if (file.facts.kind == FileKind::kDirectory) throw CommandFailure(nameShown_, "a directory");
   facts_ = file.facts;
   if (facts_.kind == FileKind::kRegular) size_ = facts_.size;
-  buffer_.resize(kBlockSize);
+  window_ = size_ ? window : 0;
+  if (window_ == 0) buffer_.resize(kBlockSize);
 }
 
-bool TableFile::Hold(std::size_t wanted) {
-  if (end_ - position_ >= wanted) return true;
-  if (atPhysicalEnd_) return false;
+bool TableFile::Refill(std::size_t wanted) {
+  return window_ != 0 ? MapMore(wanted) : ReadMore(wanted);
+}
+
+bool TableFile::ReadMore(std::size_t wanted) {
   // What is left moves to the front, so that a record always lies in one piece.
   std::memmove(buffer_.data(), buffer_.data() + position_, end_ - position_);
   end_ -= position_;
+  start_ += position_;
   position_ = 0;
+  bytes_ = buffer_.data();
   while (end_ < wanted) {
     // A stop signal while the read waits throws TerminationRequested.
     const FileSystem::Moved got =
@@ -111,7 +118,43 @@ bool TableFile::Hold(std::size_t wanted) {
       return false;
     }
     end_ += got.count;
-    bytesRead_ += got.count;
+  }
+  return true;
+}
+
+bool TableFile::MapMore(std::size_t wanted) {
+  FileSystem& files = host_.Files();
+  const uint64_t at = start_ + position_;
+  // A file that grew since it was looked at is read to its new end, as a read would.
+  if (*size_ < at + wanted) {
+    const FileSystem::Looked file = files.FactsOfHandle(handle_.get());
+    if (file.error == 0) size_ = file.facts.size;
+  }
+  const uint64_t left = *size_ > at ? *size_ - at : 0;
+  const auto count = static_cast<std::size_t>(std::min<uint64_t>(left, std::max(window_, wanted)));
+  mapping_.Reset();
+  bytes_ = nullptr;
+  start_ = at;
+  position_ = 0;
+  end_ = 0;
+  if (count == 0) {
+    atPhysicalEnd_ = true;
+    return false;
+  }
+  const FileSystem::Window window = files.Map(handle_.get(), at, count);
+  if (window.error != 0) {
+    if (at != 0) throw CommandFailure(nameShown_, HostErrorWords(window.error));
+    // Nothing read yet: the file is read from its start instead.
+    window_ = 0;
+    buffer_.resize(kBlockSize);
+    return ReadMore(wanted);
+  }
+  mapping_ = OwnedWindow(files, window);
+  bytes_ = window.bytes;
+  end_ = count;
+  if (count < wanted) {
+    atPhysicalEnd_ = true;
+    return false;
   }
   return true;
 }
@@ -127,7 +170,7 @@ uint8_t TableFile::NextHeaderByte() {
                                          std::to_string(at) + " of its " +
                                          std::to_string(header_->headerLength) + ")");
   }
-  return static_cast<uint8_t>(buffer_[position_++]);
+  return static_cast<uint8_t>(bytes_[position_++]);
 }
 
 bool TableFile::RecordFollows() {
@@ -137,7 +180,7 @@ bool TableFile::RecordFollows() {
   }
   if (!Hold(1)) return false;
   // A marker ends the data only where a record would begin; inside a record it is data.
-  return static_cast<uint8_t>(buffer_[position_]) != kEndMarker;
+  return static_cast<uint8_t>(bytes_[position_]) != kEndMarker;
 }
 
 std::string_view TableFile::RecordData() {
@@ -157,7 +200,7 @@ std::string_view TableFile::RecordData() {
                                          " is cut short (" + std::to_string(end_ - position_ + 1) +
                                          " of " + std::to_string(recordLength) + " bytes)");
   }
-  const std::string_view data(buffer_.data() + position_, length);
+  const std::string_view data(bytes_ + position_, length);
   position_ += length;
   return data;
 }

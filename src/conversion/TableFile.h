@@ -39,9 +39,14 @@ int WriteEvery(FileSystem& files, FileSystem::Handle handle, std::string_view by
 class TableFile {
  public:
   static constexpr std::size_t kBlockSize = 1 << 20;
+  // The bytes of a regular table mapped at a time: large enough for few host calls, small
+  // enough that the mapped pages keep the resident size low.
+  static constexpr std::size_t kWindowSize = 2 << 20;
 
-  // The records end early once the host has caught a stop signal.
-  TableFile(CommandHost& host, OwnedHandle handle, std::string nameShown);
+  // The records end early once the host has caught a stop signal. A window of 0 reads the
+  // table in blocks; otherwise a regular file is mapped that many bytes at a time (or a
+  // record's, when longer), and read in blocks only when it cannot be mapped.
+  TableFile(CommandHost& host, OwnedHandle handle, std::string nameShown, std::size_t window = 0);
 
   // The header's figures, once read: the header's and the records' failures name them.
   void Know(const TableHeader& header) { header_ = header; }
@@ -52,16 +57,24 @@ class TableFile {
   std::string_view RecordData();
 
   const std::string& nameShown() const { return nameShown_; }
-  uint64_t bytesTaken() const { return bytesRead_ - (end_ - position_); }
+  uint64_t bytesTaken() const { return start_ + position_; }
   // The size of a regular file; nothing for a pipe, a terminal or a device.
   std::optional<uint64_t> size() const { return size_; }
   const FileFacts& facts() const { return facts_; }
   bool stopped() const { return stopped_; }
+  // Whether the bytes come from mappings rather than reads.
+  bool mapped() const { return window_ != 0; }
 
  private:
   uint8_t NextHeaderByte();
-  // Reads until `wanted` bytes lie after the position, or the file ends; false then.
-  bool Hold(std::size_t wanted);
+  // Makes `wanted` bytes lie after the position, or as many as are left when the file ends
+  // first; false then.
+  bool Hold(std::size_t wanted) {
+    return end_ - position_ >= wanted || (!atPhysicalEnd_ && Refill(wanted));
+  }
+  bool Refill(std::size_t wanted);
+  bool ReadMore(std::size_t wanted);
+  bool MapMore(std::size_t wanted);
 
   CommandHost& host_;
   OwnedHandle handle_;
@@ -69,10 +82,13 @@ class TableFile {
   FileFacts facts_;
   std::optional<uint64_t> size_;
   std::optional<TableHeader> header_;
+  std::size_t window_ = 0;  // 0: read in blocks
+  OwnedWindow mapping_;
   std::vector<char> buffer_;
+  const char* bytes_ = nullptr;  // the bytes at hand: the mapping's or the buffer's
+  uint64_t start_ = 0;           // the table offset of bytes_[0]
   std::size_t position_ = 0;
   std::size_t end_ = 0;
-  uint64_t bytesRead_ = 0;
   uint64_t recordsStarted_ = 0;
   bool atPhysicalEnd_ = false;
   bool stopped_ = false;
@@ -82,7 +98,8 @@ static_assert(TableSource<TableFile>);
 
 // The table named on the command line: a host path, or "-" for standard input. Throws
 // CommandFailure when it cannot be opened or is a directory.
-TableFile OpenTableFile(const std::string& name, CommandHost& host);
+// A window above 0 maps a regular file named by a path (see TableFile).
+TableFile OpenTableFile(const std::string& name, CommandHost& host, std::size_t window = 0);
 
 // "-" as a name in messages, on either side.
 std::string TableNameShown(const std::string& name);

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -109,6 +110,34 @@ FileSystem::Moved HostFiles::Write(Handle handle, const char* bytes, std::size_t
   // signal no longer wakes it.
   if (signalFd_ >= 0 && !IsRegular(handle)) count = std::min<std::size_t>(count, PIPE_BUF);
   return Transferred(RetryInterrupted([&] { return ::write(handle, bytes, count); }));
+}
+
+namespace {
+
+uint64_t PageSize() {
+  static const auto size = static_cast<uint64_t>(::sysconf(_SC_PAGESIZE));
+  return size;
+}
+
+}  // namespace
+
+FileSystem::Window HostFiles::Map(Handle handle, std::uint64_t offset, std::size_t count) {
+  // The mapping starts at a page; the bytes before the offset are mapped but not shown.
+  const uint64_t lead = offset % PageSize();
+  void* mapped = ::mmap(nullptr, count + lead, PROT_READ, MAP_PRIVATE | MAP_POPULATE, handle,
+                        static_cast<off_t>(offset - lead));
+  if (mapped == MAP_FAILED) return Failed<Window>(errno);
+  ::posix_fadvise(handle, static_cast<off_t>(offset + count), 0, POSIX_FADV_SEQUENTIAL);
+  Window window;
+  window.bytes = static_cast<const char*>(mapped) + lead;
+  window.count = count;
+  return window;
+}
+
+void HostFiles::Unmap(const Window& window) {
+  if (window.bytes == nullptr) return;
+  const uint64_t lead = reinterpret_cast<uintptr_t>(window.bytes) % PageSize();
+  ::munmap(const_cast<char*>(window.bytes - lead), window.count + lead);
 }
 
 void HostFiles::WaitUntilReady(Handle handle, short events) {

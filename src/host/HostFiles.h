@@ -29,6 +29,8 @@ class HostFiles : public FileSystem {
   int CutTo(Handle handle, std::uint64_t length) override;
   Moved Read(Handle handle, char* buffer, std::size_t count) override;
   Moved Write(Handle handle, const char* bytes, std::size_t count) override;
+  Window Map(Handle handle, std::uint64_t offset, std::size_t count) override;
+  void Unmap(const Window& window) override;
   int Close(Handle handle) override;
   Looked FactsOfPath(const std::string& path) override;
   Looked FactsOfHandle(Handle handle) override;

@@ -48,6 +48,12 @@ class FileSystem {
     FileFacts facts;
     int error = 0;
   };
+  // A regular file's bytes mapped read-only: `bytes` is the byte at the offset asked for.
+  struct Window {
+    const char* bytes = nullptr;
+    std::size_t count = 0;
+    int error = 0;
+  };
 
   virtual ~FileSystem() = default;
 
@@ -63,6 +69,11 @@ class FileSystem {
   virtual Moved Read(Handle handle, char* buffer, std::size_t count) = 0;
   // One host write; it may accept fewer bytes than handed.
   virtual Moved Write(Handle handle, const char* bytes, std::size_t count) = 0;
+  // Maps count bytes of a regular file from the offset, read in one go, so that the host need
+  // not copy them into a buffer first. The bytes stay until Unmap; a file cut short under a
+  // mapping may end the program.
+  virtual Window Map(Handle handle, std::uint64_t offset, std::size_t count) = 0;
+  virtual void Unmap(const Window& window) = 0;
   // The handle is gone after the call, whatever it returns.
   virtual int Close(Handle handle) = 0;
   // The facts of the file a path names (links followed) or a handle holds.
@@ -99,6 +110,34 @@ class OwnedHandle {
   FileSystem* files_;
   FileSystem::Handle handle_;
   bool borrowed_;
+};
+
+// A mapped window, unmapped when its owner goes or takes another.
+class OwnedWindow {
+ public:
+  OwnedWindow() = default;
+  OwnedWindow(FileSystem& files, FileSystem::Window window) : files_(&files), window_(window) {}
+  OwnedWindow(OwnedWindow&& other) noexcept
+      : files_(other.files_), window_(std::exchange(other.window_, {})) {}
+  OwnedWindow& operator=(OwnedWindow&& other) noexcept {
+    if (this != &other) {
+      Reset();
+      files_ = other.files_;
+      window_ = std::exchange(other.window_, {});
+    }
+    return *this;
+  }
+  ~OwnedWindow() { Reset(); }
+
+  void Reset() {
+    if (window_.bytes != nullptr) files_->Unmap(window_);
+    window_ = {};
+  }
+  const char* bytes() const { return window_.bytes; }
+
+ private:
+  FileSystem* files_ = nullptr;
+  FileSystem::Window window_;
 };
 
 // A result of the calls above that reports the host error number.

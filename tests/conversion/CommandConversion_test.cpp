@@ -1,13 +1,18 @@
 #include "conversion/CommandConversion.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
 #include <string>
+#include <string_view>
+#include <tuple>
 #include <vector>
 
+#include "conversion/TableFile.h"
+#include "conversion/TableReader.h"
 #include "conversion/support/ConversionFixture.h"
 #include "conversion/support/ConversionTables.h"
 #include "conversion/support/GatheringCommandHost.h"
@@ -23,11 +28,16 @@ using testing::SampleTable;
 class CommandConversionTest : public ConversionFixture {
  protected:
   int Convert(const std::string& table, const std::string& output, bool skipDeleted = false,
-              bool errorIsTerminal = false, bool quiet = false) {
+              bool errorIsTerminal = false, bool quiet = false,
+              std::size_t window = TableFile::kWindowSize) {
     host_.errors.clear();
     host_.errorIsTerminal = errorIsTerminal;
-    const int status = ConvertOnCommandLine(
-        {.table = table, .output = output, .quiet = quiet, .skipDeleted = skipDeleted}, host_);
+    const int status = ConvertOnCommandLine({.table = table,
+                                             .output = output,
+                                             .quiet = quiet,
+                                             .skipDeleted = skipDeleted,
+                                             .window = window},
+                                            host_);
     errors_ = host_.errors;
     return status;
   }
@@ -110,6 +120,92 @@ TEST_P(SameBytesTest, WritesTheDialoguesFile) {
 
 INSTANTIATE_TEST_SUITE_P(Tables, SameBytesTest, ::testing::ValuesIn(SameBytesCases()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Small windows, so that records cross their edges (1 and 64 bytes), and one of a record's
+// length (19 bytes), so that each window begins at a flag and the marker at an edge; a table of
+// many records in windows of a few pages.
+std::vector<std::tuple<SameBytesCase, std::size_t>> WindowedCases() {
+  std::vector<std::tuple<SameBytesCase, std::size_t>> cases;
+  for (const SameBytesCase& table : SameBytesCases()) {
+    if (std::string_view(table.name) == "SeveralBlocks") {
+      cases.emplace_back(table, 3 * 4096 + 5);
+      continue;
+    }
+    for (const std::size_t window : {1, 19, 64})
+      cases.emplace_back(table, window);
+  }
+  return cases;
+}
+
+class WindowedTest : public CommandConversionTest,
+                     public ::testing::WithParamInterface<std::tuple<SameBytesCase, std::size_t>> {
+};
+
+// Mapped in windows of any size, the table gives the lines, the failure and the status that
+// reading it in blocks gives.
+TEST_P(WindowedTest, SameAsReadInBlocks) {
+  const auto& [table, window] = GetParam();
+  WriteFile("table.dbf", table.table);
+  for (const bool skipDeleted : {false, true}) {
+    const int readStatus = Convert("table.dbf", "read.txt", skipDeleted, false, false, 0);
+    const std::string readErrors = errors_;
+    EXPECT_EQ(Convert("table.dbf", "mapped.txt", skipDeleted, false, false, window), readStatus);
+    EXPECT_EQ(errors_, readErrors);
+    EXPECT_EQ(ReadFile("mapped.txt"), ReadFile("read.txt")) << "skip deleted " << skipDeleted;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Tables, WindowedTest, ::testing::ValuesIn(WindowedCases()),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).name) + "_Window" +
+                                  std::to_string(std::get<1>(info.param));
+                         });
+
+// The same edges with the expected bytes spelt out, and the table read through mappings all
+// the way.
+TEST_F(CommandConversionTest, WindowEdgesMeetRecordsMarkerAndCutShortRecord) {
+  DbfTable marked = SampleTable(5);
+  marked.trailing = std::string(30, 'x');
+  DbfTable cutShort = SampleTable(3);
+  cutShort.endMarker = false;
+  cutShort.trailing = " Partial";
+  for (const std::size_t window : {std::size_t{1}, std::size_t{19}, std::size_t{64}}) {
+    WriteFile("table.dbf", marked.Bytes());
+    EXPECT_EQ(Convert("table.dbf", "out.txt", false, false, false, window), 0) << errors_;
+    EXPECT_EQ(ReadFile("out.txt"), marked.ExpectedText()) << window;
+
+    TableFile file = OpenTableFile(folder_ + "/table.dbf", host_, window);
+    TableReader reader(file);
+    const TableHeader header = reader.ReadHeader();
+    file.Know(header);
+    reader.SkipToHeaderLength(header);
+    std::vector<std::string> records;
+    reader.ReadRecords([&](uint8_t, std::string_view data) { records.emplace_back(data); });
+    EXPECT_EQ(records, marked.records) << window;
+    EXPECT_TRUE(file.mapped()) << window;
+    EXPECT_EQ(file.bytesTaken(), marked.Bytes().size() - marked.trailing.size() - 1) << window;
+
+    WriteFile("table.dbf", cutShort.Bytes());
+    EXPECT_EQ(Convert("table.dbf", "out.txt", false, false, false, window), 1);
+    EXPECT_EQ(errors_,
+              "zorbel: table.dbf: record 4 is cut short (8 of 19 bytes); 3 records written\n");
+    EXPECT_EQ(ReadFile("out.txt"), SampleTable(3).ExpectedText()) << window;
+  }
+}
+
+// Standard input is read where it stands, not mapped from the file's start.
+TEST_F(CommandConversionTest, StandardInputIsReadFromItsPosition) {
+  const std::string skipped = "not the table";
+  WriteFile("table.dbf", skipped + SampleTable(3).Bytes());
+  const int input = ::open((folder_ + "/table.dbf").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(input, 0);
+  ASSERT_EQ(::lseek(input, static_cast<off_t>(skipped.size()), SEEK_SET),
+            static_cast<off_t>(skipped.size()));
+  host_.standardInput = input;
+  EXPECT_EQ(Convert("-", "out.txt"), 0) << errors_;
+  EXPECT_EQ(ReadFile("out.txt"), SampleTable(3).ExpectedText());
+  ::close(input);
+}
 
 struct FailureCase {
   const char* name;
