@@ -8,9 +8,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "conversion/CommandLine.h"
 #include "conversion/MainRoutine.h"
 #include "conversion/ProgramText.h"
+#include "host/HostCommand.h"
 #include "host/HostFiles.h"
 #include "host/HostSignals.h"
 #include "host/KeyboardReader.h"
@@ -31,25 +34,6 @@
 namespace {
 
 using namespace zorbel;
-
-void WriteAll(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t written = write(fd, text.data(), text.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;
-    text.remove_prefix(static_cast<std::size_t>(written));
-  }
-}
-
-// --help and --version answer before the screen is touched; other arguments are ignored.
-std::optional<std::string_view> InformationAsked(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view argument = argv[i];
-    if (argument == "--help") return kHelpText;
-    if (argument == "--version") return kVersionText;
-  }
-  return std::nullopt;
-}
 
 std::unique_ptr<InputDecoder> DecoderFor(bool inputIsTerminal) {
   if (inputIsTerminal) return std::make_unique<KeyDecoder>();
@@ -104,13 +88,13 @@ int RunOnHost() {
   const bool inputIsTerminal = isatty(STDIN_FILENO) == 1;
   const bool outputIsTerminal = isatty(STDOUT_FILENO) == 1;
   if (outputIsTerminal && TerminalIsDumb()) {
-    WriteAll(STDERR_FILENO, std::string(kTerminalWithoutCursorMessage) + "\n");
+    WriteWhole(STDERR_FILENO, std::string(kTerminalWithoutCursorMessage) + "\n");
     return exit_status::kFailure;
   }
   if (outputIsTerminal) {
     const std::optional<TerminalSize> size = QueryTerminalSize(STDOUT_FILENO);
     if (!size || !HoldsScreen(*size)) {
-      WriteAll(STDERR_FILENO, std::string(kTerminalTooSmallMessage) + "\n");
+      WriteWhole(STDERR_FILENO, std::string(kTerminalTooSmallMessage) + "\n");
       return exit_status::kFailure;
     }
   }
@@ -149,23 +133,25 @@ int RunOnHost() {
   if (tty) tty->Restore();
   reader.Stop();
   rawMode.Restore();
-  if (!outputIsTerminal) WriteAll(STDOUT_FILENO, lastScreen.RenderText());
+  if (!outputIsTerminal) WriteWhole(STDOUT_FILENO, lastScreen.RenderText());
   return status;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (const auto text = InformationAsked(argc, argv)) {
-    WriteAll(STDOUT_FILENO, *text);
-    return 0;
-  }
   // Caught here so that the terminal is handed back on the way out whatever went wrong: a
   // terminal or signal set-up the host refused, or a fault of the program itself.
   try {
+    // Any argument is a command-line form, answered without the screen.
+    if (argc > 1) {
+      const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+      HostCommand host;
+      return RunCommandLine(arguments, host);
+    }
     return RunOnHost();
   } catch (const std::exception& failure) {
-    WriteAll(STDERR_FILENO, std::string("zorbel: ") + failure.what() + "\n");
+    WriteWhole(STDERR_FILENO, std::string("zorbel: ") + failure.what() + "\n");
     return exit_status::kFailure;
   }
 }

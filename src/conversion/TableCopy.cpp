@@ -30,13 +30,16 @@ TableCopy::TableCopy(TextScreen& screen, ChannelTable& channels, TrapTable& trap
     : screen_(screen), channels_(channels), traps_(traps) {}
 
 void TableCopy::CopyTable() {
-  bytesTaken_ = 0;
   WriteLineAt(screen_, 23, 1, "Press any key to abort");
-  ReadHeaderFigures();
+  TableReader reader(*this);
+  const TableHeader header = reader.ReadHeader();
+  // Rounded once into the Single: counts above 2^24 show as the nearest float.
+  recordCount_ = static_cast<Single>(header.recordCount);
+  recordLength_ = static_cast<Single>(header.recordLength) + Single{-1};
   ShowRecordLengthBox();
-  SkipRestOfHeader();
+  reader.SkipToHeaderLength(header);
   ShowProgressBox();
-  CopyRecords();
+  reader.ReadRecords([this](uint8_t, std::string_view data) { WriteRecord(data); });
   FinishRoutine();
 }
 
@@ -47,42 +50,29 @@ void TableCopy::FinishRoutine() {
   traps_.EndProgram();
 }
 
-void TableCopy::CountedByteRead() {
+uint8_t TableCopy::CountedByteRead() {
   traps_.PollTraps();
   traps_.DefineKeyTrap(kCtrlSKey, kCtrlSCode);
   traps_.SetKeyTrapHandler(kCtrlSKey, [this] { FinishRoutine(); });
   traps_.EnableKeyTrap(kCtrlSKey);
-  byteText_ = channels_.ReadChannelBytes(1, kTableChannel);
-  bytesTaken_ = bytesTaken_ + 1;
-  lastByte_ = static_cast<uint8_t>(byteText_[0]);
+  return PlainByteRead();
 }
 
-int TableCopy::PlainByteRead() {
-  byteText_ = channels_.ReadChannelBytes(1, kTableChannel);
-  bytesTaken_ = bytesTaken_ + 1;
+uint8_t TableCopy::PlainByteRead() {
+  channels_.ReadChannelBytes(1, kTableChannel, byteText_);
   return static_cast<uint8_t>(byteText_[0]);
 }
 
-void TableCopy::ReadHeaderFigures() {
-  for (int i = 0; i < 5; ++i)
-    CountedByteRead();
-  const int byte4 = static_cast<int>(lastByte_);
-  const int byte5 = PlainByteRead();
-  const int byte6 = PlainByteRead();
-  const int byte7 = PlainByteRead();
-  // Exact in 64 bits, then rounded once into the Single.
-  const uint64_t count =
-      ((uint64_t{static_cast<uint64_t>(byte7)} * 256 + byte6) * 256 + byte5) * 256 + byte4;
-  recordCount_ = static_cast<Single>(count);
+bool TableCopy::RecordFollows() {
+  const bool atEnd = channels_.ChannelAtEnd(kTableChannel) == -1;
+  const bool keyPressed = !screen_.PollKey().empty();
+  return !atEnd && !keyPressed;
+}
 
-  CountedByteRead();
-  const int byte8 = static_cast<int>(lastByte_);
-  headerLength_ = static_cast<Single>(PlainByteRead() * 256 + byte8);
-
-  CountedByteRead();
-  const int byte10 = static_cast<int>(lastByte_);
-  recordLength_ = static_cast<Single>(PlainByteRead() * 256 + byte10);
-  recordLength_ = recordLength_ + Single{-1};
+const std::string& TableCopy::RecordData() {
+  // Into the same string every time: no allocation per record.
+  channels_.ReadChannelBytes(ToInteger16(recordLength_), kTableChannel, recordText_);
+  return recordText_;
 }
 
 void TableCopy::ShowRecordLengthBox() {
@@ -91,11 +81,6 @@ void TableCopy::ShowRecordLengthBox() {
   screen_.MoveCursor(12, 45);
   WriteWithPicture(screen_, kRecordLengthPicture, recordLength_);
   WriteLineAt(screen_, 13, 28, BoxBottom(kRecordLengthBoxWidth));
-}
-
-void TableCopy::SkipRestOfHeader() {
-  while (bytesTaken_ < headerLength_)
-    CountedByteRead();
 }
 
 void TableCopy::ShowProgressBox() {
@@ -107,22 +92,14 @@ void TableCopy::ShowProgressBox() {
   WriteLineAt(screen_, 17, 20, BoxBottom(kProgressBoxWidth));
 }
 
-void TableCopy::CopyRecords() {
-  for (;;) {
-    const bool atEnd = channels_.ChannelAtEnd(kTableChannel) == -1;
-    const bool keyPressed = !screen_.PollKey().empty();
-    if (atEnd || keyPressed) return;
+void TableCopy::WriteRecord(std::string_view data) {
+  channels_.WriteChannelLine(kTextChannel, data);
+  converted_ = converted_ + 1;
 
-    CountedByteRead();  // the deletion flag, copied by nobody
-    recordText_ = channels_.ReadChannelBytes(ToInteger16(recordLength_), kTableChannel);
-    channels_.WriteChannelLine(kTextChannel, recordText_);
-    converted_ = converted_ + 1;
-
-    // The counter reaches the terminal as one update: a cursor move and the changed digits.
-    TextScreen::Batch update(screen_);
-    screen_.MoveCursor(16, 42);
-    WriteWithPicture(screen_, kCountPicture, converted_);
-  }
+  // The counter reaches the terminal as one update: a cursor move and the changed digits.
+  TextScreen::Batch update(screen_);
+  screen_.MoveCursor(16, 42);
+  WriteWithPicture(screen_, kCountPicture, converted_);
 }
 
 }  // namespace zorbel

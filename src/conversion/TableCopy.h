@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
+#include "conversion/TableReader.h"
 #include "runtime/ChannelTable.h"
 #include "runtime/TrapTable.h"
 #include "screen/Single.h"
@@ -21,33 +23,36 @@ class TableCopy {
   // Blanks row 23, closes every channel and ends the program. Also the handler of key trap 20.
   [[noreturn]] void FinishRoutine();
 
-  Single converted() const { return converted_; }
+  // The reads the table reader makes on channel 1.
+  // Polls the traps and arms Ctrl+S first, then takes one byte.
+  uint8_t CountedByteRead();
+  // One byte, past no polling point.
+  uint8_t PlainByteRead();
+  // The end test of channel 1, then a key poll; both on every pass, a waiting key discarded.
+  bool RecordFollows();
+  // The record's data bytes, its length the header's record length less the flag.
+  const std::string& RecordData();
 
  private:
   static constexpr int kTableChannel = 1;
   static constexpr int kTextChannel = 2;
   static constexpr int kCtrlSKey = 20;
 
-  void CountedByteRead();
-  int PlainByteRead();
-  void ReadHeaderFigures();
   void ShowRecordLengthBox();
-  void SkipRestOfHeader();
   void ShowProgressBox();
-  void CopyRecords();
+  void WriteRecord(std::string_view data);
 
   TextScreen& screen_;
   ChannelTable& channels_;
   TrapTable& traps_;
 
-  Single bytesTaken_ = 0;
-  Single lastByte_ = 0;
   Single recordCount_ = 0;
-  Single headerLength_ = 0;
-  Single recordLength_ = 0;
-  Single converted_ = 0;  // never reset: counts every record written in this run
+  Single recordLength_ = 0;  // the data bytes of a record: the header's figure less the flag
+  Single converted_ = 0;     // never reset: counts every record written in this run
   std::string byteText_;
   std::string recordText_;
 };
+
+static_assert(TableSource<TableCopy>);
 
 }  // namespace zorbel

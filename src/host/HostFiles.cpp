@@ -1,9 +1,11 @@
 #include "host/HostFiles.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <vector>
@@ -30,6 +32,12 @@ auto RetryInterrupted(Call call) {
   }
 }
 
+void ThrowIfTerminationRequested() {
+  if (const int signal = HostSignals::TerminationSignal(); signal != 0) {
+    throw TerminationRequested{signal};
+  }
+}
+
 FileSystem::Opened OpenWith(const std::string& path, int flags) {
   const int handle = RetryInterrupted([&] { return ::open(path.c_str(), flags | kOpenFlags); });
   if (handle < 0) return Failed<FileSystem::Opened>(errno);
@@ -51,6 +59,7 @@ FileSystem::Looked FactsOf(int result, const struct stat& status) {
   looked.facts.kind = KindOf(status.st_mode);
   looked.facts.identity = {static_cast<std::uint64_t>(status.st_dev),
                            static_cast<std::uint64_t>(status.st_ino)};
+  if (S_ISREG(status.st_mode)) looked.facts.size = static_cast<std::uint64_t>(status.st_size);
   return looked;
 }
 
@@ -64,14 +73,19 @@ FileSystem::Moved Transferred(ssize_t count) {
 }  // namespace
 
 FileSystem::Opened HostFiles::OpenForReading(const std::string& path) {
+  // An open cannot be polled (a FIFO's waits for its other end): a request that came before
+  // it is seen here, one during it interrupts it.
+  if (signalFd_ >= 0) ThrowIfTerminationRequested();
   return OpenWith(path, O_RDONLY);
 }
 
 FileSystem::Opened HostFiles::OpenForWriting(const std::string& path) {
+  if (signalFd_ >= 0) ThrowIfTerminationRequested();
   return OpenWith(path, O_WRONLY);
 }
 
 int HostFiles::Create(const std::string& path) {
+  if (signalFd_ >= 0) ThrowIfTerminationRequested();
   const int handle = RetryInterrupted(
       [&] { return ::open(path.c_str(), O_WRONLY | O_CREAT | kOpenFlags, kOrdinaryAttributes); });
   if (handle < 0) return errno;
@@ -79,19 +93,56 @@ int HostFiles::Create(const std::string& path) {
   return 0;
 }
 
-int HostFiles::CutToZero(Handle handle) {
-  return RetryInterrupted([&] { return ::ftruncate(handle, 0); }) == 0 ? 0 : errno;
+int HostFiles::CutTo(Handle handle, std::uint64_t length) {
+  const auto to = static_cast<off_t>(length);
+  return RetryInterrupted([&] { return ::ftruncate(handle, to); }) == 0 ? 0 : errno;
 }
 
 FileSystem::Moved HostFiles::Read(Handle handle, char* buffer, std::size_t count) {
+  WaitUntilReady(handle, POLLIN);
   return Transferred(RetryInterrupted([&] { return ::read(handle, buffer, count); }));
 }
 
 FileSystem::Moved HostFiles::Write(Handle handle, const char* bytes, std::size_t count) {
+  WaitUntilReady(handle, POLLOUT);
+  // A ready pipe takes PIPE_BUF bytes without waiting; more could wait after the poll, where a
+  // signal no longer wakes it.
+  if (signalFd_ >= 0 && !IsRegular(handle)) count = std::min<std::size_t>(count, PIPE_BUF);
   return Transferred(RetryInterrupted([&] { return ::write(handle, bytes, count); }));
 }
 
+void HostFiles::WaitUntilReady(Handle handle, short events) {
+  if (signalFd_ < 0) return;
+  for (;;) {
+    pollfd ready[2] = {{handle, events, 0}, {signalFd_, POLLIN, 0}};
+    // The signal's byte stays in the pipe, so a signal that came before the poll wakes it too.
+    const int result = ::poll(ready, 2, -1);
+    if (result < 0 && errno != EINTR) return;  // the call itself then tells what is wrong
+    if (result > 0 && ready[0].revents != 0) return;
+    if (result > 0 && ready[1].revents != 0) {
+      ThrowIfTerminationRequested();
+      // The byte of a signal that ends nothing: taken, so that the pipe does not stay ready.
+      unsigned char byte;
+      [[maybe_unused]] const ssize_t taken = ::read(signalFd_, &byte, 1);
+    }
+  }
+}
+
+bool HostFiles::IsRegular(Handle handle) {
+  const auto at = static_cast<std::size_t>(handle);
+  if (at >= regular_.size()) regular_.resize(at + 1, -1);
+  if (regular_[at] < 0) {
+    struct stat status {};
+    regular_[at] = ::fstat(handle, &status) == 0 && S_ISREG(status.st_mode) ? 1 : 0;
+  }
+  return regular_[at] == 1;
+}
+
 int HostFiles::Close(Handle handle) {
+  // The number may come back from a later open for another file.
+  if (handle >= 0 && static_cast<std::size_t>(handle) < regular_.size()) {
+    regular_[static_cast<std::size_t>(handle)] = -1;
+  }
   // Linux releases the descriptor even when close is interrupted; closing again could hit a
   // descriptor another open has reused, so EINTR counts as done.
   if (::close(handle) == -1 && errno != EINTR) return errno;
@@ -106,6 +157,15 @@ FileSystem::Looked HostFiles::FactsOfPath(const std::string& path) {
 FileSystem::Looked HostFiles::FactsOfHandle(Handle handle) {
   struct stat status {};
   return FactsOf(RetryInterrupted([&] { return ::fstat(handle, &status); }), status);
+}
+
+void WriteWhole(int fd, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t written = ::write(fd, text.data(), text.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;
+    text.remove_prefix(static_cast<std::size_t>(written));
+  }
 }
 
 std::optional<std::string> HostFiles::CurrentDirectory() {

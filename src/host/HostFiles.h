@@ -1,27 +1,50 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "runtime/FileSystem.h"
 
 namespace zorbel {
 
-// The channel layer's files on POSIX: each call straight through to the host, interrupted calls
-// retried. Descriptors are opened close-on-exec and never become the controlling terminal.
-// A call that a terminating signal interrupts throws TerminationRequested instead (the
-// signal's handler must be HostSignals').
+// The files of the channel layer and the command line on POSIX: each call straight through to
+// the host, interrupted calls retried. Descriptors are opened close-on-exec and never become the
+// controlling terminal. A call that a terminating signal interrupts throws TerminationRequested
+// instead (the signal's handler must be HostSignals').
+//
+// Given the read end of HostSignals' pipe, a read or write first waits in poll for its handle or
+// that pipe, so that a signal landing just before the call cannot leave it blocked: when only
+// the pipe is ready and a termination was requested, TerminationRequested. A handle that is
+// ready goes through even then. Writes to a handle other than a regular file are then cut to
+// what a ready pipe takes without waiting, and an open after the request throws at once.
 class HostFiles : public FileSystem {
  public:
+  HostFiles() = default;
+  explicit HostFiles(int signalFd) : signalFd_(signalFd) {}
+
   Opened OpenForReading(const std::string& path) override;
   Opened OpenForWriting(const std::string& path) override;
   int Create(const std::string& path) override;
-  int CutToZero(Handle handle) override;
+  int CutTo(Handle handle, std::uint64_t length) override;
   Moved Read(Handle handle, char* buffer, std::size_t count) override;
   Moved Write(Handle handle, const char* bytes, std::size_t count) override;
   int Close(Handle handle) override;
   Looked FactsOfPath(const std::string& path) override;
   Looked FactsOfHandle(Handle handle) override;
   std::optional<std::string> CurrentDirectory() override;
+
+ private:
+  // Returns once the handle is ready for the events; with no signal pipe at once.
+  void WaitUntilReady(Handle handle, short events);
+  bool IsRegular(Handle handle);
+
+  int signalFd_ = -1;
+  std::vector<signed char> regular_;  // by handle: 1 a regular file, 0 not, -1 not yet known
 };
+
+// Every byte to a descriptor, interrupted writes retried; gives up quietly when the host takes
+// no more. For the program's own messages on the standard streams.
+void WriteWhole(int fd, std::string_view text);
 
 }  // namespace zorbel

@@ -5,23 +5,29 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
+#include <span>
 #include <stdexcept>
 #include <system_error>
 
 namespace zorbel {
 namespace {
 
-// The write end of the self-pipe, and the first terminating signal, for the handler: the
-// statics it needs.
+// The write end of the self-pipe, the terminating signals as a bit per number, and the first
+// terminating signal caught, for the handler: the statics it needs.
 std::atomic<int> signalPipeWriteFd{-1};
+std::atomic<std::uint64_t> terminatingSignals{0};
 std::atomic<int> terminationSignal{0};
 static_assert(std::atomic<int>::is_always_lock_free, "the signal handler needs a lock-free fd");
+static_assert(std::atomic<std::uint64_t>::is_always_lock_free);
+
+std::uint64_t Bit(int signal) {
+  return std::uint64_t{1} << signal;
+}
 
 bool Terminates(int signal) {
-  for (int terminating : HostSignals::kTerminating) {
-    if (signal == terminating) return true;
-  }
-  return false;
+  return signal >= 0 && signal < 64 &&
+         (terminatingSignals.load(std::memory_order_relaxed) & Bit(signal)) != 0;
 }
 
 extern "C" void WriteSignalToPipe(int signal) {
@@ -45,7 +51,7 @@ extern "C" void WriteSignalToPipe(int signal) {
 
 }  // namespace
 
-HostSignals::HostSignals() {
+HostSignals::HostSignals(Use use) {
   int fds[2];
   if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) ThrowSystemError("creating the signal pipe");
   readFd_ = fds[0];
@@ -56,6 +62,11 @@ HostSignals::HostSignals() {
     close(writeFd_);
     throw std::logic_error("HostSignals is already installed");
   }
+  const bool dialogue = use == Use::kDialogue;
+  std::uint64_t terminating = 0;
+  for (int signal : dialogue ? std::span<const int>(kTerminating) : kCommandLineCaught)
+    terminating |= Bit(signal);
+  terminatingSignals.store(terminating);
 
   struct sigaction catching {};
   catching.sa_handler = WriteSignalToPipe;
@@ -64,8 +75,8 @@ HostSignals::HostSignals() {
   catching.sa_flags = SA_RESTART;
   // A terminating signal interrupts the call the program waits in (an open or read that may
   // never return); the host calls then see EINTR with TerminationSignal() set and give up.
-  struct sigaction terminating = catching;
-  terminating.sa_flags = 0;
+  struct sigaction interrupting = catching;
+  interrupting.sa_flags = 0;
   struct sigaction ignoring {};
   ignoring.sa_handler = SIG_IGN;
   sigemptyset(&ignoring.sa_mask);
@@ -76,10 +87,10 @@ HostSignals::HostSignals() {
       Uninstall();
       throw std::system_error(error, std::generic_category(), "installing a signal handler");
     }
-    ++installed_;
+    installedSignals_[installed_++] = signal;
   };
-  for (int signal : kCaught)
-    install(signal, Terminates(signal) ? terminating : catching);
+  for (int signal : dialogue ? std::span<const int>(kCaught) : kCommandLineCaught)
+    install(signal, Terminates(signal) ? interrupting : catching);
   for (int signal : kIgnored)
     install(signal, ignoring);
 }
@@ -89,15 +100,13 @@ HostSignals::~HostSignals() {
 }
 
 void HostSignals::Uninstall() noexcept {
-  auto signalAt = [](std::size_t index) {
-    return index < kCaught.size() ? kCaught[index] : kIgnored[index - kCaught.size()];
-  };
   while (installed_ > 0) {
     --installed_;
-    sigaction(signalAt(installed_), &previous_[installed_], nullptr);
+    sigaction(installedSignals_[installed_], &previous_[installed_], nullptr);
   }
   signalPipeWriteFd.store(-1);
   terminationSignal.store(0);
+  terminatingSignals.store(0);
   close(readFd_);
   close(writeFd_);
 }

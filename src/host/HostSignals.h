@@ -6,18 +6,24 @@
 
 namespace zorbel {
 
-// Catches the signals the program answers to and hands them to the keyboard reader through a
-// self-pipe: SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGWINCH, SIGCONT and SIGTSTP each write their
-// number as one byte. The terminating ones (SIGTERM, SIGHUP, SIGQUIT) also interrupt the call
-// the thread they land on is waiting in, and the first of them is kept for TerminationSignal().
-// SIGPIPE and SIGXFSZ are ignored, so that writes to a closed pipe or past the file size limit
-// fail with an error instead of ending the program. The dispositions found at construction
-// come back at destruction. One at a time per process.
+// Catches the signals the program answers to and writes each one's number as one byte into a
+// self-pipe, for the keyboard reader or a host call that waits in poll:
+//   the dialogue:      SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGWINCH, SIGCONT and SIGTSTP; the
+//                      terminating ones are SIGTERM, SIGHUP and SIGQUIT;
+//   the command line:  SIGINT, SIGTERM and SIGHUP, all terminating (a stop after a whole
+//                      record); every other signal keeps its disposition, so that Ctrl+Z still
+//                      stops the program.
+// A terminating signal also interrupts the call the thread it lands on is waiting in, and the
+// first of them is kept for TerminationSignal(). SIGPIPE and SIGXFSZ are ignored, so that writes
+// to a closed pipe or past the file size limit fail with an error instead of ending the program.
+// The dispositions found at construction come back at destruction. One at a time per process.
 class HostSignals {
  public:
+  enum class Use { kDialogue, kCommandLine };
+
   // Throws std::system_error when the pipe or a handler cannot be set up, std::logic_error
   // when another HostSignals is alive.
-  HostSignals();
+  explicit HostSignals(Use use = Use::kDialogue);
   ~HostSignals();
 
   HostSignals(const HostSignals&) = delete;
@@ -35,6 +41,7 @@ class HostSignals {
   static constexpr std::array<int, 7> kCaught{SIGINT,   SIGTERM, SIGHUP, SIGQUIT,
                                               SIGWINCH, SIGCONT, SIGTSTP};
   static constexpr std::array<int, 3> kTerminating{SIGTERM, SIGHUP, SIGQUIT};
+  static constexpr std::array<int, 3> kCommandLineCaught{SIGINT, SIGTERM, SIGHUP};
   static constexpr std::array<int, 2> kIgnored{SIGPIPE, SIGXFSZ};
 
  private:
@@ -43,6 +50,7 @@ class HostSignals {
 
   int readFd_ = -1;
   int writeFd_ = -1;
+  std::array<int, kCaught.size() + kIgnored.size()> installedSignals_{};
   std::array<struct sigaction, kCaught.size() + kIgnored.size()> previous_{};
   std::size_t installed_ = 0;
 };

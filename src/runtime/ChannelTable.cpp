@@ -24,27 +24,6 @@ constexpr std::string_view kLineEnd = "\r\n";
   throw RunError(number, where);
 }
 
-// A host handle, closed quietly when its owner goes unless closed before.
-class OwnedHandle {
- public:
-  OwnedHandle(FileSystem& files, FileSystem::Handle handle) : files_(&files), handle_(handle) {}
-  OwnedHandle(OwnedHandle&& other) noexcept
-      : files_(other.files_), handle_(std::exchange(other.handle_, -1)) {}
-  OwnedHandle& operator=(OwnedHandle&&) = delete;
-  ~OwnedHandle() {
-    if (IsOpen()) files_->Close(handle_);
-  }
-
-  FileSystem::Handle get() const { return handle_; }
-  bool IsOpen() const { return handle_ >= 0; }
-  // The host's error number; the handle is gone either way.
-  int Close() { return files_->Close(std::exchange(handle_, -1)); }
-
- private:
-  FileSystem* files_;
-  FileSystem::Handle handle_;
-};
-
 // Bytes fetched from the host and not yet delivered: bytes[next, fill).
 struct InputBuffer {
   std::array<char, kBufferSize> bytes;
@@ -243,7 +222,7 @@ class ChannelTable::Channel {
     OutputBuffer& out = output();
     if (out.cutPending) {
       out.cutPending = false;
-      if (const int error = files_.CutToZero(handle_.get()); error != 0) {
+      if (const int error = files_.CutTo(handle_.get(), 0); error != 0) {
         Raise(RunErrorForHostError(error, TransferStep()));
       }
     }

@@ -4,11 +4,12 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace zorbel {
 
-// What the channel layer needs of the host's files, in its own terms; the host implements it
-// (src/host/HostFiles.h), tests put a stand-in in its place.
+// What the channel layer and the command line need of the host's files, in their own terms; the
+// host implements it (src/host/HostFiles.h), tests put a stand-in in its place.
 
 // A file's identity on the host: two names or handles with the same identity are one file.
 struct FileIdentity {
@@ -27,6 +28,7 @@ enum class FileKind {
 struct FileFacts {
   FileKind kind = FileKind::kOther;
   FileIdentity identity;
+  std::uint64_t size = 0;  // the bytes of a regular file; 0 for any other kind
 };
 
 // Every call that can fail says so with the host's error number (an errno value); 0 is success.
@@ -55,8 +57,8 @@ class FileSystem {
   virtual Opened OpenForWriting(const std::string& path) = 0;
   // A new empty file with ordinary attributes, closed again at once.
   virtual int Create(const std::string& path) = 0;
-  // Cuts the file to zero length.
-  virtual int CutToZero(Handle handle) = 0;
+  // Cuts the file to the given length.
+  virtual int CutTo(Handle handle, std::uint64_t length) = 0;
   // One host read of up to count bytes; a count of 0 is the end of the data.
   virtual Moved Read(Handle handle, char* buffer, std::size_t count) = 0;
   // One host write; it may accept fewer bytes than handed.
@@ -68,6 +70,35 @@ class FileSystem {
   virtual Looked FactsOfHandle(Handle handle) = 0;
   // The current directory, or nothing when the host cannot tell it.
   virtual std::optional<std::string> CurrentDirectory() = 0;
+};
+
+// A host handle, closed quietly when its owner goes unless closed before; a borrowed one (a
+// standard stream) is never closed here.
+class OwnedHandle {
+ public:
+  OwnedHandle(FileSystem& files, FileSystem::Handle handle, bool borrowed = false)
+      : files_(&files), handle_(handle), borrowed_(borrowed) {}
+  OwnedHandle(OwnedHandle&& other) noexcept
+      : files_(other.files_),
+        handle_(std::exchange(other.handle_, -1)),
+        borrowed_(other.borrowed_) {}
+  OwnedHandle& operator=(OwnedHandle&&) = delete;
+  ~OwnedHandle() {
+    if (IsOpen() && !borrowed_) files_->Close(handle_);
+  }
+
+  FileSystem::Handle get() const { return handle_; }
+  bool IsOpen() const { return handle_ >= 0; }
+  // The host's error number; the handle is gone either way.
+  int Close() {
+    const FileSystem::Handle handle = std::exchange(handle_, -1);
+    return borrowed_ ? 0 : files_->Close(handle);
+  }
+
+ private:
+  FileSystem* files_;
+  FileSystem::Handle handle_;
+  bool borrowed_;
 };
 
 // A result of the calls above that reports the host error number.

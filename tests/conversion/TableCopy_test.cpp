@@ -4,55 +4,20 @@
 #include <vector>
 
 #include "conversion/support/ConversionFixture.h"
+#include "conversion/support/ConversionTables.h"
 #include "support/DbfTable.h"
 
 namespace zorbel {
 namespace {
 
+using testing::Byte26Table;
+using testing::Count282Table;
 using testing::DbfTable;
 using testing::SampleTable;
+using testing::ShortHeaderLengthExpected;
+using testing::ShortHeaderLengthTable;
 
 constexpr std::string_view kRetryMessage = " **  File not found, try again. ** ";
-
-// A table whose header-length field is below 12: the copy starts at byte 12, so the rest of the
-// header comes out as records. 97 header bytes less 12 are five records of 17.
-DbfTable ShortHeaderLengthTable() {
-  DbfTable table;
-  table.fields = {{"A", 'C', 10}, {"B", 'C', 6}};
-  table.records = {"0123456789abcdef", "ghijklmnopqrstuv"};
-  table.headerLengthField = 0;
-  return table;
-}
-
-std::string ShortHeaderLengthExpected(const DbfTable& table) {
-  const std::string bytes = table.Bytes();
-  std::string text;
-  for (std::size_t start = 12; start + 17 <= bytes.size(); start += 17) {
-    text += bytes.substr(start + 1, 16) + "\r\n";
-  }
-  return text;
-}
-
-// Byte 26 in the day, the record count, the record length and inside every record.
-DbfTable Byte26Table() {
-  DbfTable table;
-  table.day = 26;
-  table.fields = {{"DATA", 'C', 25}};
-  for (int i = 0; i < 26; ++i) {
-    std::string record(25, static_cast<char>('a' + i % 26));
-    record[i % 25] = '\x1A';
-    table.records.push_back(record);
-  }
-  return table;
-}
-
-DbfTable Count282Table() {
-  DbfTable table;
-  table.fields = {{"N", 'C', 3}};
-  for (int i = 0; i < 282; ++i)
-    table.records.push_back(std::to_string(1000 + i).substr(1));
-  return table;
-}
 
 struct CompleteCase {
   const char* name;

@@ -131,16 +131,17 @@ TEST(Information, HelpAndVersionPrintAShortTextAndLeaveTheScreenAlone) {
     const std::vector<std::string> lines = LinesOf(run.standardOutput);
     ASSERT_FALSE(lines.empty()) << c.argument;
     EXPECT_EQ(lines[0], c.firstLine);
-    EXPECT_LE(lines.size(), 24u) << "not a short text";
+    EXPECT_LE(lines.size(), 23u) << "not a short text";
     EXPECT_EQ(run.standardOutput.find('\x1b'), std::string::npos);
     EXPECT_EQ(run.standardError, "");
     if (std::string(c.argument) == "--help") {
       EXPECT_NE(run.standardOutput.find("--version"), std::string::npos);
     }
 
-    // On a terminal, even one too small for the screen: the same text and nothing else.
-    PtyLaunch launch = ZorbelIn(folder, 60, 20);
-    launch.arguments = {"ignored", c.argument};
+    // On a terminal, even one too small for the screen (a row short), the same text and
+    // nothing else; the help's lines fit its 80 columns.
+    PtyLaunch launch = ZorbelIn(folder, 80, 24);
+    launch.arguments = {c.argument};
     PtyScreen screen(launch);
     const auto exit = screen.WaitForExit();
     ASSERT_TRUE(exit.has_value()) << c.argument;

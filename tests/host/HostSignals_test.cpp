@@ -106,5 +106,45 @@ TEST(HostSignalsTest, TheFirstTerminatingSignalIsKeptUntilTheHandlersGo) {
   EXPECT_EQ(HostSignals::TerminationSignal(), 0);
 }
 
+// On the command line SIGINT, SIGTERM and SIGHUP each stop the copy, and every other signal keeps
+// what it did: Ctrl+Z still stops the program, a resize is nothing to it.
+TEST(HostSignalsTest, TheCommandLineCatchesOnlyItsStopSignalsAndEachOneInterrupts) {
+  std::vector<struct sigaction> before;
+  for (int signal : HostSignals::kCaught)
+    before.push_back(Disposition(signal));
+  {
+    HostSignals signals(HostSignals::Use::kCommandLine);
+    std::size_t index = 0;
+    for (int signal : HostSignals::kCaught) {
+      const struct sigaction now = Disposition(signal);
+      const bool stop = signal == SIGINT || signal == SIGTERM || signal == SIGHUP;
+      if (stop) {
+        EXPECT_NE(now.sa_handler, before[index].sa_handler) << signal;
+        EXPECT_EQ(now.sa_flags & SA_RESTART, 0) << signal;
+      } else {
+        EXPECT_EQ(now.sa_handler, before[index].sa_handler) << signal;
+      }
+      ++index;
+    }
+    EXPECT_EQ(Disposition(SIGPIPE).sa_handler, SIG_IGN);
+    EXPECT_EQ(Disposition(SIGXFSZ).sa_handler, SIG_IGN);
+
+    ASSERT_EQ(raise(SIGINT), 0);
+    EXPECT_EQ(HostSignals::TerminationSignal(), SIGINT) << "SIGINT stops the command line";
+    ASSERT_EQ(raise(SIGHUP), 0);
+    EXPECT_EQ(HostSignals::TerminationSignal(), SIGINT) << "the first one is kept";
+    EXPECT_EQ(ReadSignals(signals.ReadFd()), (std::vector<int>{SIGINT, SIGHUP}));
+  }
+  EXPECT_EQ(HostSignals::TerminationSignal(), 0);
+  std::size_t index = 0;
+  for (int signal : HostSignals::kCaught) {
+    EXPECT_EQ(Disposition(signal).sa_handler, before[index++].sa_handler) << signal;
+  }
+  // The dialogue's set again after the command line's: SIGINT is a key there, not a stop.
+  HostSignals dialogue;
+  ASSERT_EQ(raise(SIGINT), 0);
+  EXPECT_EQ(HostSignals::TerminationSignal(), 0);
+}
+
 }  // namespace
 }  // namespace zorbel

@@ -4,21 +4,37 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zorbel::testing {
 
 // Builds the bytes of a small dBASE table, and, independently of the program, the text a
-// conversion must produce: every record's data bytes and CR LF.
+// conversion must produce: every record's data bytes and CR LF. The version byte chooses the
+// descriptors: 32 bytes from byte 32 (Visual FoxPro's with a displacement, flags and the
+// 263-byte backlink), or dBASE 7's 48 bytes after a 68-byte header.
 struct DbfTable {
   struct Field {
+    Field(std::string fieldName, char fieldType, uint16_t fieldWidth, uint8_t fieldDecimals = 0,
+          uint8_t fieldFlags = 0, std::optional<uint32_t> fieldDisplacement = std::nullopt)
+        : name(std::move(fieldName)),
+          type(fieldType),
+          width(fieldWidth),
+          decimals(fieldDecimals),
+          flags(fieldFlags),
+          displacement(fieldDisplacement) {}
+
     std::string name;
     char type = 'C';
-    uint8_t width = 0;
+    uint16_t width = 0;  // a character field above 255 keeps the high byte in the decimals
+    uint8_t decimals = 0;
+    uint8_t flags = 0;                     // Visual FoxPro: 0x01 a hidden system field
+    std::optional<uint32_t> displacement;  // Visual FoxPro; left empty: after the fields before
   };
 
   uint8_t version = 0x03;
-  uint8_t year = 126;  // 2026
+  uint8_t languageDriver = 0;  // byte 29
+  uint8_t year = 126;          // 2026
   uint8_t month = 12;
   uint8_t day = 22;
   std::vector<Field> fields;
@@ -41,14 +57,21 @@ struct DbfTable {
     return static_cast<uint16_t>(length);
   }
 
+  bool IsDbase7() const { return version == 0x04 || version == 0x8C; }
+  bool IsVisualFoxPro() const { return version >= 0x30 && version <= 0x32; }
+  std::size_t ListStart() const { return IsDbase7() ? 68 : 32; }
+  std::size_t DescriptorSize() const { return IsDbase7() ? 48 : 32; }
+  std::size_t BacklinkSize() const { return IsVisualFoxPro() ? 263 : 0; }
+
   uint16_t HeaderLength() const {
     if (headerLengthField) return *headerLengthField;
-    return static_cast<uint16_t>(32 + 32 * fields.size() + 1);
+    return static_cast<uint16_t>(ListStart() + DescriptorSize() * fields.size() + 1 +
+                                 BacklinkSize());
   }
 
-  // The header as a dBASE III table lays it out: 32 bytes, a descriptor per field, 0x0D.
+  // The header: the figures, the descriptors, 0x0D, and Visual FoxPro's backlink.
   std::string HeaderBytes() const {
-    std::string header(32, '\0');
+    std::string header(ListStart(), '\0');
     header[0] = static_cast<char>(version);
     header[1] = static_cast<char>(year);
     header[2] = static_cast<char>(month);
@@ -62,14 +85,29 @@ struct DbfTable {
     const uint16_t recordLength = RecordLength();
     header[10] = static_cast<char>(recordLength & 0xFF);
     header[11] = static_cast<char>(recordLength >> 8);
+    header[29] = static_cast<char>(languageDriver);
+    uint32_t next = 1;  // the record's byte after the fields so far
     for (const Field& field : fields) {
-      std::string descriptor(32, '\0');
-      descriptor.replace(0, std::min<std::size_t>(field.name.size(), 10), field.name, 0, 10);
-      descriptor[11] = field.type;
-      descriptor[16] = static_cast<char>(field.width);
+      std::string descriptor(DescriptorSize(), '\0');
+      const std::size_t nameLength = IsDbase7() ? 32 : 10;
+      descriptor.replace(0, std::min(field.name.size(), nameLength), field.name, 0, nameLength);
+      const std::size_t typeAt = IsDbase7() ? 32 : 11;
+      descriptor[typeAt] = field.type;
+      descriptor[typeAt + 1 + (IsDbase7() ? 0 : 4)] = static_cast<char>(field.width & 0xFF);
+      const uint8_t high = static_cast<uint8_t>(field.width >> 8);
+      descriptor[typeAt + 2 + (IsDbase7() ? 0 : 4)] =
+          static_cast<char>(high != 0 ? high : field.decimals);
+      if (IsVisualFoxPro()) {
+        const uint32_t at = field.displacement.value_or(next);
+        for (int i = 0; i < 4; ++i)
+          descriptor[12 + i] = static_cast<char>((at >> (8 * i)) & 0xFF);
+        descriptor[18] = static_cast<char>(field.flags);
+      }
+      next += field.width;
       header += descriptor;
     }
     header += '\x0D';
+    header += std::string(BacklinkSize(), '\0');
     return header;
   }
 

@@ -19,9 +19,9 @@ int FaultyHostFiles::Create(const std::string& path) {
   return HostFiles::Create(path);
 }
 
-int FaultyHostFiles::CutToZero(Handle handle) {
+int FaultyHostFiles::CutTo(Handle handle, std::uint64_t length) {
   if (cutError != 0) return cutError;
-  return HostFiles::CutToZero(handle);
+  return HostFiles::CutTo(handle, length);
 }
 
 FileSystem::Moved FaultyHostFiles::Read(Handle handle, char* buffer, size_t count) {

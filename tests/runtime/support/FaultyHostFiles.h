@@ -29,7 +29,7 @@ class FaultyHostFiles : public HostFiles {
   Opened OpenForReading(const std::string& path) override;
   Opened OpenForWriting(const std::string& path) override;
   int Create(const std::string& path) override;
-  int CutToZero(Handle handle) override;
+  int CutTo(Handle handle, std::uint64_t length) override;
   Moved Read(Handle handle, char* buffer, size_t count) override;
   Moved Write(Handle handle, const char* bytes, size_t count) override;
   int Close(Handle handle) override;

@@ -1,0 +1,255 @@
+#include "conversion/CommandConversion.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "conversion/TableFile.h"
+#include "conversion/TableReader.h"
+#include "keyboard/KeyboardEvents.h"
+#include "runtime/ProgramExit.h"
+
+namespace zorbel {
+namespace {
+
+constexpr std::string_view kLineEnd = "\r\n";
+
+std::string OutputNameShown(const std::string& name) {
+  return name == "-" ? "standard output" : name;
+}
+
+// The reader of a pipe went away while lines were written to it.
+struct ReaderGone {};
+
+// The converted lines, gathered in one large block and written a block at a time. Only whole
+// lines are ever handed to the file; a failed write leaves the file at its last whole line
+// where the file can be cut.
+class LineWriter {
+ public:
+  LineWriter(FileSystem& files, OwnedHandle handle, std::string nameShown, bool cutOnFailure)
+      : files_(files),
+        handle_(std::move(handle)),
+        nameShown_(std::move(nameShown)),
+        cutOnFailure_(cutOnFailure) {
+    block_.resize(TableFile::kBlockSize);
+  }
+
+  void Put(std::string_view data) {
+    const std::size_t lineLength = data.size() + kLineEnd.size();
+    if (block_.size() - filled_ < lineLength) Flush();
+    lineLength_ = lineLength;
+    std::memcpy(block_.data() + filled_, data.data(), data.size());
+    std::memcpy(block_.data() + filled_ + data.size(), kLineEnd.data(), kLineEnd.size());
+    filled_ += lineLength;
+  }
+
+  // A stop signal while a write waits throws TerminationRequested; the lines not yet written
+  // are then dropped.
+  void Flush() {
+    std::size_t done = 0;
+    const auto settle = [&] {
+      written_ += done;
+      filled_ = 0;
+    };
+    int error = 0;
+    try {
+      error = WriteEvery(files_, handle_.get(), std::string_view(block_.data(), filled_), done);
+    } catch (const TerminationRequested&) {
+      settle();
+      throw;
+    }
+    settle();
+    if (error != 0) Failed(error);
+  }
+
+  void Close() {
+    if (!handle_.IsOpen()) return;
+    Flush();
+    // A full medium shows up at the close on some file systems.
+    if (const int error = handle_.Close(); error != 0) Failed(error);
+  }
+
+  // Lines that reached the file whole.
+  unsigned long long LinesWritten() const { return lineLength_ == 0 ? 0 : written_ / lineLength_; }
+  const std::string& nameShown() const { return nameShown_; }
+
+ private:
+  [[noreturn]] void Failed(int error) {
+    if (error == EPIPE) throw ReaderGone{};
+    // A failure cutting it says less than the one being reported.
+    if (cutOnFailure_ && lineLength_ != 0 && handle_.IsOpen()) {
+      files_.CutTo(handle_.get(), LinesWritten() * lineLength_);
+    }
+    throw CommandFailure(nameShown_, HostErrorWords(error));
+  }
+
+  FileSystem& files_;
+  OwnedHandle handle_;
+  std::string nameShown_;
+  bool cutOnFailure_;
+  std::vector<char> block_;
+  std::size_t filled_ = 0;
+  std::size_t lineLength_ = 0;
+  uint64_t written_ = 0;
+};
+
+// Opens the output after making sure it is not the table: by the name's identity before the
+// open, and again on the open file, since the name may have changed hands in between. Only
+// then is an existing file cut. A table that is no regular file has nothing to lose.
+LineWriter OpenOutput(const std::string& name, const TableFile& table, CommandHost& host) {
+  FileSystem& files = host.Files();
+  const std::string shown = OutputNameShown(name);
+  const bool guarded = table.facts().kind == FileKind::kRegular;
+  const auto isTable = [&](const FileSystem::Looked& file) {
+    return guarded && file.error == 0 && file.facts.identity == table.facts().identity;
+  };
+  const auto failed = [&shown](int error) { return CommandFailure(shown, HostErrorWords(error)); };
+  const std::string itself = "the output is the table itself";
+
+  if (name == "-") {
+    OwnedHandle handle(files, host.StandardOutput(), true);
+    if (isTable(files.FactsOfHandle(handle.get()))) throw CommandFailure(shown, itself);
+    return LineWriter(files, std::move(handle), shown, false);
+  }
+  if (isTable(files.FactsOfPath(name))) throw CommandFailure(shown, itself);
+  FileSystem::Opened opened = files.OpenForWriting(name);
+  if (opened.error == ENOENT) {
+    if (const int error = files.Create(name); error != 0) throw failed(error);
+    opened = files.OpenForWriting(name);
+  }
+  if (opened.error != 0) throw failed(opened.error);
+  OwnedHandle handle(files, opened.handle);
+  const FileSystem::Looked file = files.FactsOfHandle(handle.get());
+  if (file.error != 0) throw failed(file.error);
+  if (isTable(file)) throw CommandFailure(shown, itself);
+  if (file.facts.kind == FileKind::kDirectory) throw CommandFailure(shown, "a directory");
+  const bool regular = file.facts.kind == FileKind::kRegular;
+  if (regular) {
+    if (const int error = files.CutTo(handle.get(), 0); error != 0) throw failed(error);
+  }
+  return LineWriter(files, std::move(handle), shown, regular);
+}
+
+// The progress line on a terminal's standard error, rewritten at most ten times a second.
+class Progress {
+ public:
+  using Clock = std::chrono::steady_clock;
+  static constexpr auto kInterval = std::chrono::milliseconds{100};
+
+  Progress(CommandHost& host, bool shown) : host_(host), shown_(shown) {}
+
+  // Called after every record; looks at the clock only now and then.
+  void Converted(unsigned long long converted, uint32_t announced, const TableFile& table) {
+    if (!shown_ || ++sinceLook_ < kRecordsPerLook) return;
+    sinceLook_ = 0;
+    const Clock::time_point now = Clock::now();
+    if (now - lastShown_ < kInterval) return;
+    lastShown_ = now;
+    const double seconds = std::chrono::duration<double>(now - start_).count();
+    std::string line = WithThousands(converted) + " of " + WithThousands(announced) + " records";
+    if (table.size() && *table.size() > 0) {
+      line += ", " + std::to_string(table.bytesTaken() * 100 / *table.size()) + "% read";
+    }
+    if (seconds > 0) {
+      line +=
+          ", " + WithThousands(static_cast<unsigned long long>(converted / seconds)) + " records/s";
+    }
+    Show(line);
+  }
+
+  // The summary in place of the progress line.
+  void Finish(const std::string& summary) {
+    if (!shown_) return;
+    Show(summary);
+    host_.WriteStandardError("\n");
+  }
+  // The progress line blanked, for a failure's line or a quiet end.
+  void Clear() {
+    if (!shown_ || width_ == 0) return;
+    Show("");
+    host_.WriteStandardError("\r");
+  }
+
+ private:
+  static constexpr int kRecordsPerLook = 1024;
+
+  void Show(const std::string& line) {
+    std::string text = "\r" + line;
+    if (line.size() < width_) text.append(width_ - line.size(), ' ');
+    width_ = line.size();
+    host_.WriteStandardError(text);
+  }
+
+  CommandHost& host_;
+  bool shown_;
+  Clock::time_point start_ = Clock::now();
+  Clock::time_point lastShown_ = start_;
+  int sinceLook_ = 0;
+  std::size_t width_ = 0;
+};
+
+}  // namespace
+
+int ConvertOnCommandLine(const ConversionRequest& request, CommandHost& host) {
+  Progress progress(host, host.StandardErrorIsTerminal() && !request.quiet);
+  unsigned long long converted = 0;
+  unsigned long long skipped = 0;
+  std::optional<LineWriter> output;
+
+  // Lines already gathered go to the file whatever ends the copy.
+  auto flushQuietly = [&output] {
+    try {
+      if (output) output->Close();
+    } catch (...) {
+      // the end being reported says more
+    }
+  };
+
+  try {
+    TableFile table = OpenTableFile(request.table, host);
+    output.emplace(OpenOutput(request.output, table, host));
+
+    TableReader reader(table);
+    const TableHeader header = reader.ReadHeader();
+    table.Know(header);
+    reader.SkipToHeaderLength(header);
+    reader.ReadRecords([&](uint8_t flag, std::string_view data) {
+      if (request.skipDeleted && flag == '*') {
+        ++skipped;
+      } else {
+        output->Put(data);
+        ++converted;
+      }
+      progress.Converted(converted + skipped, header.recordCount, table);
+    });
+    output->Close();
+    const std::string summary = RecordsWord(converted) + " written, " + WithThousands(skipped) +
+                                " skipped as deleted, record " +
+                                std::to_string(header.recordLength) + " bytes, to " +
+                                output->nameShown();
+    progress.Finish(summary);
+    if (table.stopped()) return exit_status::kSignalBase + host.StopSignal();
+    return exit_status::kNormal;
+  } catch (const TerminationRequested& request) {
+    flushQuietly();
+    progress.Clear();
+    return exit_status::kSignalBase + request.signal;
+  } catch (const ReaderGone&) {
+    // The reader went away, so zorbel ends as filters do.
+    progress.Clear();
+    return exit_status::kSignalBase + host.BrokenPipeSignal();
+  } catch (const CommandFailure& failure) {
+    std::string line = "zorbel: " + failure.name() + ": " + failure.what();
+    if (output && failure.name() != output->nameShown()) flushQuietly();
+    const unsigned long long written = output ? output->LinesWritten() : 0;
+    if (written > 0) line += "; " + RecordsWord(written) + " written";
+    progress.Clear();
+    host.WriteStandardError(line + "\n");
+    return exit_status::kFailure;
+  }
+}
+
+}  // namespace zorbel

@@ -1,0 +1,124 @@
+#include "conversion/CommandLine.h"
+
+#include <optional>
+#include <vector>
+
+#include "conversion/CommandConversion.h"
+#include "conversion/ProgramText.h"
+#include "conversion/TableFile.h"
+#include "conversion/TableLayout.h"
+#include "runtime/ProgramExit.h"
+
+namespace zorbel {
+namespace {
+
+std::string Quoted(std::string_view argument) {
+  return "'" + std::string(argument) + "'";
+}
+
+}  // namespace
+
+std::variant<CommandForm, UsageError> ParseCommandLine(
+    std::span<const std::string_view> arguments) {
+  CommandForm form;
+  if (arguments.empty()) return form;
+
+  bool layout = false;
+  bool help = false;
+  bool version = false;
+  std::vector<std::string_view> names;
+  std::vector<std::string_view> options;
+  bool optionsEnded = false;
+  for (const std::string_view argument : arguments) {
+    if (optionsEnded || argument == "-" || !argument.starts_with("-")) {
+      names.push_back(argument);
+    } else if (argument == "--") {
+      optionsEnded = true;
+    } else if (argument == "-q") {
+      form.quiet = true;
+      options.push_back(argument);
+    } else if (argument == "--skip-deleted") {
+      form.skipDeleted = true;
+      options.push_back(argument);
+    } else if (argument == "--layout") {
+      layout = true;
+      options.push_back(argument);
+    } else if (argument == "--json") {
+      form.json = true;
+      options.push_back(argument);
+    } else if (argument == "--help") {
+      help = true;
+      options.push_back(argument);
+    } else if (argument == "--version") {
+      version = true;
+      options.push_back(argument);
+    } else {
+      return UsageError{"unknown option " + Quoted(argument)};
+    }
+  }
+
+  if (help || version) {
+    if (options.size() > 1 || !names.empty() || optionsEnded) {
+      return UsageError{std::string(help ? "--help" : "--version") + " takes nothing else"};
+    }
+    form.kind = help ? CommandForm::kHelp : CommandForm::kVersion;
+    return form;
+  }
+  if (layout) {
+    if (form.quiet || form.skipDeleted) {
+      return UsageError{"--layout takes no " + std::string(form.quiet ? "-q" : "--skip-deleted")};
+    }
+    if (names.size() != 1) {
+      return UsageError{names.empty() ? "--layout needs the name of a table"
+                                      : "--layout takes one table, not " +
+                                            std::to_string(names.size()) + " names"};
+    }
+    form.kind = CommandForm::kLayout;
+    form.table = names[0];
+    return form;
+  }
+  if (form.json) return UsageError{"--json goes with --layout"};
+  if (names.size() != 2) {
+    if (names.empty()) return UsageError{"the table and the output are missing"};
+    if (names.size() == 1) return UsageError{"the output is missing after " + Quoted(names[0])};
+    return UsageError{"a conversion takes a table and an output, not " +
+                      std::to_string(names.size()) + " names"};
+  }
+  form.kind = CommandForm::kConvert;
+  form.table = names[0];
+  form.output = names[1];
+  return form;
+}
+
+int RunCommandLine(std::span<const std::string_view> arguments, CommandHost& host) {
+  const auto parsed = ParseCommandLine(arguments);
+  if (const auto* usage = std::get_if<UsageError>(&parsed)) {
+    host.WriteStandardError("zorbel: " + usage->what + "\nTry 'zorbel --help'.\n");
+    return kUsageErrorStatus;
+  }
+  const CommandForm& form = std::get<CommandForm>(parsed);
+  const auto print = [&host](std::string_view text) {
+    std::size_t done = 0;
+    return WriteEvery(host.Files(), host.StandardOutput(), text, done) == 0 ? exit_status::kNormal
+                                                                            : exit_status::kFailure;
+  };
+  switch (form.kind) {
+    case CommandForm::kHelp:
+      return print(kHelpText);
+    case CommandForm::kVersion:
+      return print(kVersionText);
+    case CommandForm::kDialogue:
+      break;  // not a command-line form; main starts the dialogue itself
+    case CommandForm::kLayout:
+      return ShowLayoutOnCommandLine({.table = form.table, .json = form.json}, host);
+    case CommandForm::kConvert:
+      return ConvertOnCommandLine({.table = form.table,
+                                   .output = form.output,
+                                   .quiet = form.quiet,
+                                   .skipDeleted = form.skipDeleted},
+                                  host);
+  }
+  return exit_status::kFailure;
+}
+
+}  // namespace zorbel

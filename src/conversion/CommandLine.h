@@ -1,0 +1,40 @@
+#pragma once
+
+// zorbel's command line: which form the arguments ask for, the usage errors, and the run of
+// every form but the dialogue.
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "runtime/CommandHost.h"
+
+namespace zorbel {
+
+struct CommandForm {
+  enum Kind { kDialogue, kConvert, kLayout, kHelp, kVersion };
+  Kind kind = kDialogue;
+  bool quiet = false;
+  bool skipDeleted = false;
+  bool json = false;
+  std::string table;
+  std::string output;
+};
+
+// What is wrong with the arguments, for "zorbel: ..." before the hint to ask for help.
+struct UsageError {
+  std::string what;
+};
+
+// The arguments after the program's name. Nothing is opened here.
+std::variant<CommandForm, UsageError> ParseCommandLine(std::span<const std::string_view> arguments);
+
+// Runs a form other than the dialogue on the host and gives the exit status; a usage error is
+// status 2.
+int RunCommandLine(std::span<const std::string_view> arguments, CommandHost& host);
+
+// The exit status of a usage error.
+inline constexpr int kUsageErrorStatus = 2;
+
+}  // namespace zorbel

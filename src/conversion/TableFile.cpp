@@ -1,0 +1,165 @@
+#include "conversion/TableFile.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+namespace zorbel {
+namespace {
+
+constexpr uint8_t kEndMarker = 0x1A;
+constexpr int kLargestRecordLength = 32768;  // its data, 32,767 bytes, is the longest line
+
+}  // namespace
+
+std::string HostErrorWords(int error) {
+  switch (error) {
+    case ENOENT:
+      return "no such file";
+    case ENOTDIR:
+      return "no such file (a part of the path is no folder)";
+    case EACCES:
+    case EPERM:
+      return "permission denied";
+    case EISDIR:
+      return "a directory";
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return "the medium is full";
+    case EPIPE:
+      return "the reader closed the pipe";
+    case EROFS:
+      return "a read-only file system";
+    case ENAMETOOLONG:
+      return "the name is too long";
+    case ELOOP:
+      return "too many links on the way";
+    case EIO:
+      return "an input or output error of the device";
+    default: {
+      std::string words = std::strerror(error);
+      if (!words.empty() && words[0] >= 'A' && words[0] <= 'Z')
+        words[0] = static_cast<char>(words[0] - 'A' + 'a');
+      return words;
+    }
+  }
+}
+
+int WriteEvery(FileSystem& files, FileSystem::Handle handle, std::string_view bytes,
+               std::size_t& done) {
+  while (done < bytes.size()) {
+    const FileSystem::Moved sent = files.Write(handle, bytes.data() + done, bytes.size() - done);
+    if (sent.error != 0) return sent.error;
+    // A write that takes nothing and reports nothing has found the medium full.
+    if (sent.count == 0) return ENOSPC;
+    done += sent.count;
+  }
+  return 0;
+}
+
+std::string TableNameShown(const std::string& name) {
+  return name == "-" ? "standard input" : name;
+}
+
+std::string WithThousands(unsigned long long value) {
+  std::string digits = std::to_string(value);
+  for (auto at = static_cast<long>(digits.size()) - 3; at > 0; at -= 3)
+    digits.insert(static_cast<std::size_t>(at), 1, ',');
+  return digits;
+}
+
+std::string RecordsWord(unsigned long long count) {
+  return WithThousands(count) + (count == 1 ? " record" : " records");
+}
+
+TableFile OpenTableFile(const std::string& name, CommandHost& host) {
+  FileSystem& files = host.Files();
+  if (name == "-") {
+    return TableFile(host, OwnedHandle(files, host.StandardInput(), true), TableNameShown(name));
+  }
+  const FileSystem::Opened opened = files.OpenForReading(name);
+  if (opened.error != 0) throw CommandFailure(name, HostErrorWords(opened.error));
+  return TableFile(host, OwnedHandle(files, opened.handle), name);
+}
+
+TableFile::TableFile(CommandHost& host, OwnedHandle handle, std::string nameShown)
+    : host_(host), handle_(std::move(handle)), nameShown_(std::move(nameShown)) {
+  const FileSystem::Looked file = host_.Files().FactsOfHandle(handle_.get());
+  if (file.error != 0) throw CommandFailure(nameShown_, HostErrorWords(file.error));
+  if (file.facts.kind == FileKind::kDirectory) throw CommandFailure(nameShown_, "a directory");
+  facts_ = file.facts;
+  if (facts_.kind == FileKind::kRegular) size_ = facts_.size;
+  buffer_.resize(kBlockSize);
+}
+
+bool TableFile::Hold(std::size_t wanted) {
+  if (end_ - position_ >= wanted) return true;
+  if (atPhysicalEnd_) return false;
+  // What is left moves to the front, so that a record always lies in one piece.
+  std::memmove(buffer_.data(), buffer_.data() + position_, end_ - position_);
+  end_ -= position_;
+  position_ = 0;
+  while (end_ < wanted) {
+    // A stop signal while the read waits throws TerminationRequested.
+    const FileSystem::Moved got =
+        host_.Files().Read(handle_.get(), buffer_.data() + end_, buffer_.size() - end_);
+    if (got.error != 0) throw CommandFailure(nameShown_, HostErrorWords(got.error));
+    if (got.count == 0) {
+      atPhysicalEnd_ = true;
+      return false;
+    }
+    end_ += got.count;
+    bytesRead_ += got.count;
+  }
+  return true;
+}
+
+uint8_t TableFile::NextHeaderByte() {
+  if (!Hold(1)) {
+    const uint64_t at = bytesTaken();
+    if (!header_) {
+      throw CommandFailure(nameShown_, "the table ends inside its header (at byte " +
+                                           std::to_string(at) + " of the 12 of its figures)");
+    }
+    throw CommandFailure(nameShown_, "the table ends inside its header (at byte " +
+                                         std::to_string(at) + " of its " +
+                                         std::to_string(header_->headerLength) + ")");
+  }
+  return static_cast<uint8_t>(buffer_[position_++]);
+}
+
+bool TableFile::RecordFollows() {
+  if (host_.StopSignal() != 0) {
+    stopped_ = true;
+    return false;
+  }
+  if (!Hold(1)) return false;
+  // A marker ends the data only where a record would begin; inside a record it is data.
+  return static_cast<uint8_t>(buffer_[position_]) != kEndMarker;
+}
+
+std::string_view TableFile::RecordData() {
+  ++recordsStarted_;
+  const int recordLength = header_ ? header_->recordLength : 0;
+  if (recordLength == 0) {
+    throw CommandFailure(nameShown_,
+                         "the record length field is 0: a record holds at least its flag byte");
+  }
+  if (recordLength > kLargestRecordLength) {
+    throw CommandFailure(
+        nameShown_, "the record length field is " + WithThousands(recordLength) + ", above 32,768");
+  }
+  const auto length = static_cast<std::size_t>(recordLength - 1);
+  if (!Hold(length)) {
+    throw CommandFailure(nameShown_, "record " + WithThousands(recordsStarted_) +
+                                         " is cut short (" + std::to_string(end_ - position_ + 1) +
+                                         " of " + std::to_string(recordLength) + " bytes)");
+  }
+  const std::string_view data(buffer_.data() + position_, length);
+  position_ += length;
+  return data;
+}
+
+}  // namespace zorbel

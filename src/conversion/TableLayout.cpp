@@ -1,0 +1,341 @@
+#include "conversion/TableLayout.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <utility>
+
+#include "codepage/Cp437.h"
+#include "conversion/TableFile.h"
+#include "keyboard/KeyboardEvents.h"
+#include "runtime/ProgramExit.h"
+
+namespace zorbel {
+namespace {
+
+constexpr uint8_t kListEnd = 0x0D;
+constexpr std::size_t kLanguageDriverAt = 29;
+
+// Where the descriptors lie and how one reads, by format.
+struct DescriptorForm {
+  std::size_t listStart;
+  std::size_t size;
+  std::size_t nameLength;
+  std::size_t typeAt, lengthAt, decimalsAt;
+  bool displacement;  // bytes 12-15 give the field's place in the record, byte 18 its flags
+};
+
+constexpr DescriptorForm kDbase3Form{32, 32, 11, 11, 16, 17, false};
+constexpr DescriptorForm kVisualFoxProForm{32, 32, 11, 11, 16, 17, true};
+constexpr DescriptorForm kDbase7Form{68, 48, 32, 32, 33, 34, false};
+
+struct Format {
+  uint8_t version;
+  const char* name;
+  const DescriptorForm* form;
+};
+
+constexpr Format kFormats[] = {
+    {0x02, "FoxBASE", &kDbase3Form},
+    {0xFB, "FoxBASE", &kDbase3Form},
+    {0x03, "dBASE III", &kDbase3Form},
+    {0x83, "dBASE III with memo", &kDbase3Form},
+    {0x43, "dBASE IV SQL table", &kDbase3Form},
+    {0x63, "dBASE IV SQL system", &kDbase3Form},
+    {0x8B, "dBASE IV with memo", &kDbase3Form},
+    {0xCB, "dBASE IV SQL table with memo", &kDbase3Form},
+    {0x05, "dBASE 5", &kDbase3Form},
+    {0x30, "Visual FoxPro", &kVisualFoxProForm},
+    {0x31, "Visual FoxPro with autoincrement", &kVisualFoxProForm},
+    {0x32, "Visual FoxPro with varchar", &kVisualFoxProForm},
+    {0xF5, "FoxPro with memo", &kDbase3Form},
+    {0x04, "dBASE 7", &kDbase7Form},
+    {0x8C, "dBASE 7 with memo", &kDbase7Form},
+};
+
+struct CodePageRow {
+  int codePage;
+  std::initializer_list<uint8_t> drivers;
+};
+
+const CodePageRow kCodePages[] = {
+    {437, {0x01, 0x09, 0x0B, 0x0D, 0x0F, 0x11, 0x15, 0x18, 0x19, 0x1B}},
+    {850, {0x02, 0x0A, 0x0E, 0x10, 0x12, 0x14, 0x16, 0x1A, 0x1D, 0x25, 0x37}},
+    {1252, {0x03, 0x57, 0x58, 0x59}},
+    {10000, {0x04}},
+    {865, {0x08, 0x17, 0x66}},
+    {932, {0x13, 0x7B}},
+    {863, {0x1C}},
+    {852, {0x1F, 0x22, 0x23, 0x40, 0x64}},
+    {860, {0x24}},
+    {866, {0x26, 0x65}},
+    {936, {0x4D, 0x7A}},
+    {949, {0x4E, 0x79}},
+    {950, {0x4F, 0x78}},
+    {874, {0x50, 0x7C}},
+    {861, {0x67}},
+    {737, {0x6A}},
+    {857, {0x6B}},
+    {1255, {0x7D}},
+    {1256, {0x7E}},
+    {10007, {0x96}},
+    {10029, {0x97}},
+    {10006, {0x98}},
+    {1250, {0xC8}},
+    {1251, {0xC9}},
+    {1254, {0xCA}},
+    {1253, {0xCB}},
+};
+
+uint8_t ByteAt(std::string_view bytes, std::size_t at) {
+  return static_cast<uint8_t>(bytes[at]);
+}
+
+uint32_t Little32(std::string_view bytes, std::size_t at) {
+  uint32_t value = 0;
+  for (int i = 3; i >= 0; --i)
+    value = value << 8 | ByteAt(bytes, at + static_cast<std::size_t>(i));
+  return value;
+}
+
+std::string Hex(uint8_t byte) {
+  char text[5];
+  std::snprintf(text, sizeof text, "0x%02X", byte);
+  return text;
+}
+
+std::string TwoDigits(int value) {
+  return (value < 10 ? "0" : "") + std::to_string(value);
+}
+
+std::string LastUpdate(const TableHeader& header) {
+  return std::to_string(1900 + header.year) + "-" + TwoDigits(header.month) + "-" +
+         TwoDigits(header.day);
+}
+
+FieldLayout ReadDescriptor(std::string_view descriptor, const DescriptorForm& form) {
+  FieldLayout field;
+  const std::string_view name = descriptor.substr(0, form.nameLength);
+  field.name = std::string(name.substr(0, name.find('\0')));
+  field.type = ByteAt(descriptor, form.typeAt);
+  field.length = ByteAt(descriptor, form.lengthAt);
+  field.decimals = ByteAt(descriptor, form.decimalsAt);
+  // A character field longer than 255 bytes keeps the high byte of its length in the decimals.
+  if (field.type == 'C') {
+    field.length += 256 * field.decimals;
+    field.decimals = 0;
+  }
+  if (form.displacement) {
+    const uint32_t displacement = Little32(descriptor, 12);
+    if (displacement > 0) field.first = static_cast<int>(displacement);
+    field.hidden = (ByteAt(descriptor, 18) & 0x01) != 0;
+  }
+  return field;
+}
+
+std::string Padded(std::string utf8, std::size_t glyphs, std::size_t width) {
+  if (glyphs < width) utf8.append(width - glyphs, ' ');
+  return utf8;
+}
+
+std::string RightAligned(const std::string& text, std::size_t width) {
+  return text.size() < width ? std::string(width - text.size(), ' ') + text : text;
+}
+
+}  // namespace
+
+std::optional<int> CodePageOf(uint8_t languageDriver) {
+  for (const CodePageRow& row : kCodePages) {
+    if (std::find(row.drivers.begin(), row.drivers.end(), languageDriver) != row.drivers.end()) {
+      return row.codePage;
+    }
+  }
+  return std::nullopt;
+}
+
+TableLayout DescribeLayout(const TableHeader& header, std::string_view headerBytes) {
+  TableLayout layout;
+  layout.header = header;
+  const DescriptorForm* form = &kDbase3Form;
+  const auto known = std::find_if(std::begin(kFormats), std::end(kFormats),
+                                  [&](const Format& f) { return f.version == header.version; });
+  if (known != std::end(kFormats)) {
+    layout.versionName = known->name;
+    form = known->form;
+  } else {
+    layout.versionName = "unknown (" + Hex(header.version) + ")";
+    layout.warnings.push_back("version byte " + Hex(header.version) +
+                              " is not one of the known formats; read as dBASE III");
+  }
+
+  const std::size_t headerLength = std::min<std::size_t>(header.headerLength, headerBytes.size());
+  if (headerLength < form->listStart) {
+    throw LayoutFailure("the header length field is " + std::to_string(header.headerLength) +
+                        ", too short to hold a descriptor list (from byte " +
+                        std::to_string(form->listStart) + ")");
+  }
+  layout.codePage = CodePageOf(ByteAt(headerBytes, kLanguageDriverAt));
+
+  int next = 1;  // the column after the fields so far
+  long lengths = 0;
+  std::size_t at = form->listStart;
+  while (at < headerLength && ByteAt(headerBytes, at) != kListEnd) {
+    if (at + form->size > headerLength) {
+      layout.warnings.push_back("the header length cuts the descriptor at byte " +
+                                std::to_string(at) + " short; it is left out");
+      break;
+    }
+    FieldLayout field = ReadDescriptor(headerBytes.substr(at, form->size), *form);
+    if (field.first == 0) field.first = next;
+    field.last = field.first + field.length - 1;
+    next = field.last + 1;
+    lengths += field.length;
+    layout.fields.push_back(std::move(field));
+    at += form->size;
+  }
+
+  const int dataLength = header.DataLength();
+  if (lengths != dataLength) {
+    layout.warnings.push_back("the field lengths add up to " + std::to_string(lengths) +
+                              ", but a record holds " + std::to_string(dataLength) +
+                              " bytes after its flag");
+  }
+  return layout;
+}
+
+std::string LayoutText(const std::string& tableShown, const TableLayout& layout) {
+  const TableHeader& header = layout.header;
+  std::string text =
+      tableShown + ": " + layout.versionName + ", last updated " + LastUpdate(header) +
+      ", code page " + (layout.codePage ? std::to_string(*layout.codePage) : "not given") + ", " +
+      RecordsWord(header.recordCount) + ", header " + std::to_string(header.headerLength) +
+      " bytes, record " + std::to_string(header.recordLength) + " bytes\n";
+  std::size_t nameWidth = 12;
+  for (const FieldLayout& field : layout.fields)
+    nameWidth = std::max(nameWidth, field.name.size() + 2);
+  text += Padded("field", 5, nameWidth) + "type  length  decimals  first  last\n";
+  for (const FieldLayout& field : layout.fields) {
+    text += Padded(Cp437ToUtf8(field.name), field.name.size(), nameWidth);
+    text += Padded(Cp437ToUtf8(std::string(1, static_cast<char>(field.type))), 1, 4);
+    text += "  " + RightAligned(std::to_string(field.length), 6);
+    text += "  " + RightAligned(std::to_string(field.decimals), 8);
+    text += "  " + RightAligned(std::to_string(field.first), 5);
+    text += "  " + RightAligned(std::to_string(field.last), 4);
+    if (field.hidden) text += "  hidden";
+    text += "\n";
+  }
+  return text;
+}
+
+std::string JsonString(std::string_view bytes) {
+  std::string out = "\"";
+  for (std::size_t i = 0; i < bytes.size();) {
+    const auto c = static_cast<unsigned char>(bytes[i]);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+      ++i;
+    } else if (c < 0x20) {
+      char escape[7];
+      std::snprintf(escape, sizeof escape, "\\u%04X", c);
+      out += escape;
+      ++i;
+    } else if (c < 0x80) {
+      out += static_cast<char>(c);
+      ++i;
+    } else {
+      // A well-formed UTF-8 sequence passes whole: no overlong forms, no surrogates.
+      const std::size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 ? 2 : 0;
+      bool valid = length != 0 && c <= 0xF4 && i + length <= bytes.size();
+      char32_t code = length == 2 ? c & 0x1F : length == 3 ? c & 0x0F : c & 0x07;
+      for (std::size_t k = 1; valid && k < length; ++k) {
+        const auto next = static_cast<unsigned char>(bytes[i + k]);
+        valid = (next & 0xC0) == 0x80;
+        code = code << 6 | (next & 0x3F);
+      }
+      if (valid) {
+        const char32_t lowest = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
+        valid = code >= lowest && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
+      }
+      if (valid) {
+        out.append(bytes.substr(i, length));
+        i += length;
+      } else {
+        out += "\\uFFFD";
+        ++i;
+      }
+    }
+  }
+  return out + "\"";
+}
+
+std::string LayoutJson(const std::string& tableShown, const TableLayout& layout) {
+  const TableHeader& header = layout.header;
+  std::string json = "{\n";
+  json += "  \"table\": " + JsonString(tableShown) + ",\n";
+  json += "  \"version\": " + JsonString(layout.versionName) + ",\n";
+  json += "  \"versionByte\": " + std::to_string(header.version) + ",\n";
+  json += "  \"lastUpdate\": \"" + LastUpdate(header) + "\",\n";
+  json += "  \"codePage\": " +
+          (layout.codePage ? std::to_string(*layout.codePage) : std::string("null")) + ",\n";
+  json += "  \"records\": " + std::to_string(header.recordCount) + ",\n";
+  json += "  \"headerLength\": " + std::to_string(header.headerLength) + ",\n";
+  json += "  \"recordLength\": " + std::to_string(header.recordLength) + ",\n";
+  json += "  \"fields\": [";
+  for (std::size_t i = 0; i < layout.fields.size(); ++i) {
+    const FieldLayout& field = layout.fields[i];
+    json += i == 0 ? "\n" : ",\n";
+    json += "    {\"name\": " + JsonString(Cp437ToUtf8(field.name)) + ", \"type\": " +
+            JsonString(Cp437ToUtf8(std::string(1, static_cast<char>(field.type)))) +
+            ", \"length\": " + std::to_string(field.length) +
+            ", \"decimals\": " + std::to_string(field.decimals) +
+            ", \"first\": " + std::to_string(field.first) +
+            ", \"last\": " + std::to_string(field.last) +
+            ", \"hidden\": " + (field.hidden ? "true" : "false") + "}";
+  }
+  json += layout.fields.empty() ? "],\n" : "\n  ],\n";
+  json += "  \"warnings\": [";
+  for (std::size_t i = 0; i < layout.warnings.size(); ++i)
+    json += (i == 0 ? "" : ", ") + JsonString(layout.warnings[i]);
+  json += "]\n}\n";
+  return json;
+}
+
+TableLayout ReadLayout(TableFile& table) {
+  TableReader reader(table);
+  const TableHeader header = reader.ReadHeader();
+  table.Know(header);
+  // Offsets into this string are offsets into the table; the figures come from the header.
+  std::string headerBytes(TableHeader::kFiguresLength, '\0');
+  reader.SkipToHeaderLength(
+      header, [&headerBytes](uint8_t byte) { headerBytes += static_cast<char>(byte); });
+  try {
+    return DescribeLayout(header, headerBytes);
+  } catch (const LayoutFailure& failure) {
+    throw CommandFailure(table.nameShown(), failure.what());
+  }
+}
+
+int ShowLayoutOnCommandLine(const LayoutRequest& request, CommandHost& host) {
+  std::string shown = TableNameShown(request.table);
+  try {
+    TableFile table = OpenTableFile(request.table, host);
+    const TableLayout layout = ReadLayout(table);
+    for (const std::string& warning : layout.warnings)
+      host.WriteStandardError("zorbel: " + shown + ": warning: " + warning + "\n");
+    const std::string text = request.json ? LayoutJson(shown, layout) : LayoutText(shown, layout);
+    std::size_t done = 0;
+    const int error = WriteEvery(host.Files(), host.StandardOutput(), text, done);
+    if (error == EPIPE) return exit_status::kSignalBase + host.BrokenPipeSignal();
+    if (error != 0) throw CommandFailure("standard output", HostErrorWords(error));
+    return exit_status::kNormal;
+  } catch (const TerminationRequested& request) {
+    return exit_status::kSignalBase + request.signal;
+  } catch (const CommandFailure& failure) {
+    host.WriteStandardError("zorbel: " + failure.name() + ": " + failure.what() + "\n");
+    return exit_status::kFailure;
+  }
+}
+
+}  // namespace zorbel

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string_view>
+
+#include "host/HostFiles.h"
+#include "host/HostSignals.h"
+#include "runtime/CommandHost.h"
+
+namespace zorbel {
+
+// The command line's host on POSIX: the stop signals caught while it lives (HostSignals for
+// the command line), the files waking for them, the standard streams as descriptors 0, 1, 2.
+class HostCommand : public CommandHost {
+ public:
+  // Throws what HostSignals throws.
+  HostCommand();
+
+  FileSystem& Files() override { return files_; }
+  FileSystem::Handle StandardInput() const override;
+  FileSystem::Handle StandardOutput() const override;
+  void WriteStandardError(std::string_view text) override;
+  bool StandardErrorIsTerminal() const override;
+  int StopSignal() const override;
+  int BrokenPipeSignal() const override;
+
+ private:
+  HostSignals signals_;
+  HostFiles files_;
+};
+
+}  // namespace zorbel

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <string_view>
+
+#include "runtime/FileSystem.h"
+
+namespace zorbel {
+
+// What a run without the dialogue needs of the host besides the calls on its files: the standard
+// streams and the stop signals. The host implements it (src/host/HostCommand.h); tests put a
+// stand-in in its place.
+//
+// A read or write of the files that waits while a stop signal arrives throws
+// TerminationRequested (keyboard/KeyboardEvents.h) with the signal; one whose handle is ready
+// goes through, so that whole lines already converted still reach a file after a stop.
+class CommandHost {
+ public:
+  virtual ~CommandHost() = default;
+
+  virtual FileSystem& Files() = 0;
+  // Never closed through Files().
+  virtual FileSystem::Handle StandardInput() const = 0;
+  virtual FileSystem::Handle StandardOutput() const = 0;
+
+  // Every byte, or as many as the host takes: nothing is reported about standard error.
+  virtual void WriteStandardError(std::string_view text) = 0;
+  virtual bool StandardErrorIsTerminal() const = 0;
+
+  // The first stop signal caught (SIGINT, SIGTERM or SIGHUP), or 0 while none was.
+  virtual int StopSignal() const = 0;
+  // The number of the signal a write to a pipe without reader stands for: a filter whose
+  // reader went away ends with 128 plus it.
+  virtual int BrokenPipeSignal() const = 0;
+};
+
+}  // namespace zorbel

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <csignal>
+#include <string>
+#include <string_view>
+
+#include "host/HostFiles.h"
+#include "runtime/CommandHost.h"
+
+namespace zorbel {
+
+// The command line's host in a test: the real files, standard error gathered in a string, a
+// stop signal the test sets, and standard input and output as handles the test gives.
+class GatheringCommandHost : public CommandHost {
+ public:
+  FileSystem& Files() override { return files; }
+  FileSystem::Handle StandardInput() const override { return standardInput; }
+  FileSystem::Handle StandardOutput() const override { return standardOutput; }
+  void WriteStandardError(std::string_view text) override { errors += text; }
+  bool StandardErrorIsTerminal() const override { return errorIsTerminal; }
+  int StopSignal() const override { return stop; }
+  int BrokenPipeSignal() const override { return SIGPIPE; }
+
+  HostFiles files;
+  FileSystem::Handle standardInput = -1;
+  FileSystem::Handle standardOutput = -1;
+  std::string errors;
+  bool errorIsTerminal = false;
+  int stop = 0;
+};
+
+}  // namespace zorbel

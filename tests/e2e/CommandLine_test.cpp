@@ -1,0 +1,381 @@
+// The real zorbel's command-line forms where the host matters: exit statuses, standard input
+// and output as "-", stop signals, a closed standard output, the file size limit, the progress
+// line on a terminal's standard error, and the JSON layout read by a JSON parser.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ZorbelSession.h"
+#include "support/DbfTable.h"
+
+namespace zorbel::e2e {
+namespace {
+
+using testing::DbfTable;
+using testing::SampleTable;
+
+const std::string kTryHelp = "Try 'zorbel --help'.\n";
+
+// zorbel started with the given descriptors as its standard streams, in the folder.
+struct Child {
+  pid_t pid = -1;
+
+  static Child Start(const RunFolder& folder, std::vector<std::string> arguments, int in, int out,
+                     int err, rlim_t fileSizeLimit = RLIM_INFINITY) {
+    arguments.insert(arguments.begin(), ZORBEL_BINARY);
+    std::vector<char*> argv;
+    for (auto& argument : arguments)
+      argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    const std::string directory = folder.path().string();
+    Child child;
+    child.pid = fork();
+    if (child.pid < 0) throw std::runtime_error("fork failed");
+    if (child.pid == 0) {
+      setsid();
+      dup2(in, STDIN_FILENO);
+      dup2(out, STDOUT_FILENO);
+      dup2(err, STDERR_FILENO);
+      const rlimit limit{fileSizeLimit, fileSizeLimit};
+      setrlimit(RLIMIT_FSIZE, &limit);
+      if (chdir(directory.c_str()) != 0) _exit(126);
+      execve(argv[0], argv.data(), environ);
+      _exit(127);
+    }
+    return child;
+  }
+
+  // The wait status decoded; nothing when the guard ran out (the child is then killed).
+  std::optional<ExitSeen> Wait(std::chrono::seconds limit = std::chrono::seconds{60}) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+      int status = 0;
+      if (waitpid(pid, &status, WNOHANG) == pid) return ExitSeenFromStatus(status);
+      if (std::chrono::steady_clock::now() > deadline) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        return std::nullopt;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds{2});
+    }
+  }
+
+  // The state letter of /proc/PID/stat: S while it waits in a read.
+  char State() const {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const auto close = text.rfind(')');
+    return close == std::string::npos || close + 2 >= text.size() ? '?' : text[close + 2];
+  }
+};
+
+int OpenIn(const RunFolder& folder, const std::string& name, int flags) {
+  const int fd = open(folder.PathOf(name).c_str(), flags | O_CLOEXEC, 0644);
+  if (fd < 0) throw std::runtime_error("open " + name);
+  return fd;
+}
+
+void WriteAllTo(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = write(fd, bytes.data(), bytes.size());
+    if (n <= 0) throw std::runtime_error("write to the pipe");
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+TEST(CommandLineUsage, StatusTwoTheHintAndNothingOpened) {
+  const struct {
+    std::vector<std::string> arguments;
+    std::string what;
+  } cases[] = {
+      {{"-h"}, "unknown option '-h'"},
+      {{"--versio"}, "unknown option '--versio'"},
+      {{"table.dbf", "out.txt", "--bad"}, "unknown option '--bad'"},
+      {{"table.dbf"}, "the output is missing after 'table.dbf'"},
+      {{"table.dbf", "out.txt", "more.txt"},
+       "a conversion takes a table and an output, not 3 names"},
+      {{"--layout", "-q", "table.dbf"}, "--layout takes no -q"},
+      {{"--json", "table.dbf", "out.txt"}, "--json goes with --layout"},
+  };
+  for (const auto& c : cases) {
+    RunFolder folder;
+    folder.Write("table.dbf", SampleTable(2).Bytes());
+    const BatchRun run = RunWithoutTerminal(folder, "", c.arguments);
+    ASSERT_TRUE(run.exit.has_value()) << c.what;
+    EXPECT_EQ(run.exit->code, 2) << c.what;
+    EXPECT_EQ(run.standardError, "zorbel: " + c.what + "\n" + kTryHelp);
+    EXPECT_EQ(run.standardOutput, "");
+    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"batch.stderr", "batch.stdin",
+                                                        "batch.stdout", "table.dbf"}))
+        << c.what;
+  }
+}
+
+TEST(CommandLineConversion, DashReadsStandardInputAndWritesStandardOutput) {
+  DbfTable table = SampleTable(500);
+  table.records[7][3] = '\x1A';  // a marker inside a record is data
+  const std::string expected = table.ExpectedText();
+  {
+    RunFolder folder;
+    const BatchRun run = RunWithoutTerminal(folder, table.Bytes(), {"-", "-"});
+    ASSERT_TRUE(run.exit.has_value());
+    EXPECT_EQ(run.exit->code, 0) << run.standardError;
+    EXPECT_EQ(run.standardOutput, expected);
+    EXPECT_EQ(run.standardError, "");
+  }
+  {
+    RunFolder folder;
+    const BatchRun run = RunWithoutTerminal(folder, table.Bytes(), {"-", "out.txt"});
+    EXPECT_EQ(run.exit->code, 0) << run.standardError;
+    EXPECT_EQ(folder.Read("out.txt"), expected);
+  }
+  {
+    RunFolder folder;
+    folder.Write("t.dbf", table.Bytes());
+    const BatchRun run = RunWithoutTerminal(folder, "", {"t.dbf", "-"});
+    EXPECT_EQ(run.exit->code, 0) << run.standardError;
+    EXPECT_EQ(run.standardOutput, expected);
+  }
+}
+
+TEST(CommandLineConversion, StandardOutputThatIsTheTableIsRefusedUntouched) {
+  RunFolder folder;
+  const std::string bytes = SampleTable(3).Bytes();
+  folder.Write("t.dbf", bytes);
+  const int in = OpenIn(folder, "t.dbf", O_RDONLY);
+  const int out = OpenIn(folder, "t.dbf", O_WRONLY | O_APPEND);
+  const int err = OpenIn(folder, "err.txt", O_WRONLY | O_CREAT | O_TRUNC);
+  for (const char* table : {"t.dbf", "-"}) {
+    Child child = Child::Start(folder, {table, "-"}, in, out, err);
+    const auto exit = child.Wait();
+    ASSERT_TRUE(exit.has_value());
+    EXPECT_EQ(exit->code, 1) << table;
+  }
+  close(in);
+  close(out);
+  close(err);
+  EXPECT_EQ(folder.Read("t.dbf"), bytes);
+  EXPECT_EQ(folder.Read("err.txt"),
+            "zorbel: standard output: the output is the table itself\n"
+            "zorbel: standard output: the output is the table itself\n");
+}
+
+// A table fed through a pipe: zorbel waits in its read when the signal comes, and ends after
+// the last whole record with every converted line in the file.
+TEST(CommandLineConversion, StopSignalsEndAfterAWholeRecord) {
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    RunFolder folder;
+    DbfTable table = SampleTable(10);
+    table.endMarker = false;
+    const std::string bytes = table.Bytes();
+    int pipeFds[2];
+    ASSERT_EQ(pipe2(pipeFds, O_CLOEXEC), 0);
+    const int err = OpenIn(folder, "err.txt", O_WRONLY | O_CREAT | O_TRUNC);
+    Child child = Child::Start(folder, {"-", "out.txt"}, pipeFds[0], err, err);
+    // Ten records and half of the eleventh.
+    WriteAllTo(pipeFds[1], bytes + " Half of");
+
+    // Waits until the pipe is empty and zorbel sleeps in its read.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds{20};
+    int waiting = 1;
+    while (std::chrono::steady_clock::now() < deadline) {
+      ioctl(pipeFds[0], FIONREAD, &waiting);
+      if (waiting == 0 && child.State() == 'S') break;
+      std::this_thread::sleep_for(std::chrono::milliseconds{5});
+    }
+    EXPECT_EQ(waiting, 0) << "zorbel did not read the table";
+    kill(child.pid, signal);
+    const auto exit = child.Wait(std::chrono::seconds{20});
+    close(pipeFds[0]);
+    close(pipeFds[1]);
+    close(err);
+    ASSERT_TRUE(exit.has_value()) << signal;
+    EXPECT_TRUE(exit->exited) << "killed by " << exit->signal;
+    EXPECT_EQ(exit->code, 128 + signal);
+    EXPECT_EQ(folder.Read("out.txt"), table.ExpectedText()) << signal;
+    EXPECT_EQ(folder.Read("err.txt"), "") << signal;
+  }
+}
+
+// Standard output is a pipe that nobody reads: zorbel waits to write when the signal comes,
+// and ends with its status, the lines the pipe took staying there.
+TEST(CommandLineConversion, StopSignalsEndAWriteThatWaits) {
+  for (const int signal : {SIGINT, SIGTERM}) {
+    RunFolder folder;
+    const DbfTable table = SampleTable(20000);  // 400,000 bytes of lines, more than a pipe holds
+    folder.Write("t.dbf", table.Bytes());
+    int pipeFds[2];
+    ASSERT_EQ(pipe2(pipeFds, O_CLOEXEC), 0);
+    const int in = OpenIn(folder, "t.dbf", O_RDONLY);
+    const int err = OpenIn(folder, "err.txt", O_WRONLY | O_CREAT | O_TRUNC);
+    Child child = Child::Start(folder, {"t.dbf", "-"}, in, pipeFds[1], err);
+
+    // Waits until the pipe is full and zorbel sleeps in its wait to write.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds{20};
+    int held = 0;
+    while (std::chrono::steady_clock::now() < deadline) {
+      ioctl(pipeFds[0], FIONREAD, &held);
+      if (held >= 65536 && child.State() == 'S') break;
+      std::this_thread::sleep_for(std::chrono::milliseconds{5});
+    }
+    EXPECT_GE(held, 65536) << "zorbel did not fill the pipe";
+    kill(child.pid, signal);
+    const auto exit = child.Wait(std::chrono::seconds{20});
+    std::string taken(static_cast<std::size_t>(held), '\0');
+    const ssize_t got = read(pipeFds[0], taken.data(), taken.size());
+    close(pipeFds[0]);
+    close(pipeFds[1]);
+    close(in);
+    close(err);
+    ASSERT_TRUE(exit.has_value()) << signal;
+    EXPECT_TRUE(exit->exited) << "killed by " << exit->signal;
+    EXPECT_EQ(exit->code, 128 + signal);
+    EXPECT_EQ(folder.Read("err.txt"), "") << signal;
+    ASSERT_GT(got, 0);
+    EXPECT_EQ(taken.substr(0, static_cast<std::size_t>(got)),
+              table.ExpectedText().substr(0, static_cast<std::size_t>(got)));
+  }
+}
+
+TEST(CommandLineConversion, ClosedStandardOutputEndsQuietly) {
+  RunFolder folder;
+  folder.Write("t.dbf", SampleTable(3000).Bytes());
+  int pipeFds[2];
+  ASSERT_EQ(pipe2(pipeFds, O_CLOEXEC), 0);
+  close(pipeFds[0]);  // the reader has gone before anything is written
+  const int in = OpenIn(folder, "t.dbf", O_RDONLY);
+  const int err = OpenIn(folder, "err.txt", O_WRONLY | O_CREAT | O_TRUNC);
+  Child child = Child::Start(folder, {"t.dbf", "-"}, in, pipeFds[1], err);
+  const auto exit = child.Wait();
+  close(pipeFds[1]);
+  close(in);
+  close(err);
+  ASSERT_TRUE(exit.has_value());
+  EXPECT_TRUE(exit->exited);
+  EXPECT_EQ(exit->code, 128 + SIGPIPE);
+  EXPECT_EQ(folder.Read("err.txt"), "");
+}
+
+// The file size limit fills the medium in the middle of a line: the file is cut back to its
+// last whole line, and the message counts the lines.
+TEST(CommandLineConversion, FullMediumKeepsTheWholeLinesAndCountsThem) {
+  RunFolder folder;
+  const DbfTable table = SampleTable(10000);  // lines of 20 bytes
+  folder.Write("t.dbf", table.Bytes());
+  const int in = OpenIn(folder, "t.dbf", O_RDONLY);
+  const int err = OpenIn(folder, "err.txt", O_WRONLY | O_CREAT | O_TRUNC);
+  Child child = Child::Start(folder, {"t.dbf", "out.txt"}, in, err, err, 100010);
+  const auto exit = child.Wait();
+  close(in);
+  close(err);
+  ASSERT_TRUE(exit.has_value());
+  EXPECT_EQ(exit->code, 1);
+  EXPECT_EQ(folder.Read("err.txt"), "zorbel: out.txt: the medium is full; 5,000 records written\n");
+  EXPECT_EQ(folder.Read("out.txt"), table.ExpectedText().substr(0, 100000));
+}
+
+TEST(CommandLineLayout, JsonReadsBackThroughAJsonParser) {
+  RunFolder folder;
+  DbfTable table;
+  table.languageDriver = 0x57;
+  table.fields = {{"QUOTE\"\\", 'C', 3}, {"CAF\x90", 'N', 5, 2}};
+  table.recordLengthField = 10;  // one byte more than the fields: a warning
+  const std::string name = "odd \"name\"\\\x01\xFF.dbf";
+  folder.Write(name, table.Bytes());
+  const BatchRun run = RunWithoutTerminal(folder, "", {"--layout", "--json", name});
+  ASSERT_TRUE(run.exit.has_value());
+  EXPECT_EQ(run.exit->code, 0);
+  const std::string warning =
+      "the field lengths add up to 8, but a record holds 9 bytes after its flag";
+  EXPECT_EQ(run.standardError, "zorbel: " + name + ": warning: " + warning + "\n");
+
+  folder.Write("layout.json", run.standardOutput);
+  const std::string command =
+      "python3 -c 'import json,sys; print(json.dumps(json.load(sys.stdin), "
+      "sort_keys=True))' < " +
+      folder.PathOf("layout.json");
+  FILE* parser = popen(command.c_str(), "r");
+  ASSERT_NE(parser, nullptr);
+  std::string parsed;
+  char chunk[4096];
+  for (std::size_t n; (n = fread(chunk, 1, sizeof chunk, parser)) > 0;)
+    parsed.append(chunk, n);
+  EXPECT_EQ(pclose(parser), 0) << run.standardOutput;
+  EXPECT_EQ(parsed,
+            "{\"codePage\": 1252, \"fields\": ["
+            "{\"decimals\": 0, \"first\": 1, \"hidden\": false, \"last\": 3, \"length\": 3, "
+            "\"name\": \"QUOTE\\\"\\\\\", \"type\": \"C\"}, "
+            "{\"decimals\": 2, \"first\": 4, \"hidden\": false, \"last\": 8, \"length\": 5, "
+            "\"name\": \"CAF\\u00c9\", \"type\": \"N\"}], "
+            "\"headerLength\": 97, \"lastUpdate\": \"2026-12-22\", \"recordLength\": 10, "
+            "\"records\": 0, \"table\": \"odd \\\"name\\\"\\\\\\u0001\\ufffd.dbf\", "
+            "\"version\": \"dBASE III\", \"versionByte\": 3, \"warnings\": [\"" +
+                warning + "\"]}\n");
+}
+
+TEST(CommandLineLayout, FailureAndStatus) {
+  RunFolder folder;
+  folder.Write("short.dbf", SampleTable(1).HeaderBytes().substr(0, 20));
+  const BatchRun run = RunWithoutTerminal(folder, "", {"--layout", "short.dbf"});
+  ASSERT_TRUE(run.exit.has_value());
+  EXPECT_EQ(run.exit->code, 1);
+  EXPECT_EQ(run.standardError,
+            "zorbel: short.dbf: the table ends inside its header (at byte 20 of its 97)\n");
+  EXPECT_EQ(run.standardOutput, "");
+}
+
+// On a terminal's standard error the progress line comes and goes, and the summary stays.
+TEST(CommandLineProgress, ShownOnATerminalThenReplacedByTheSummary) {
+  for (const bool quiet : {false, true}) {
+    RunFolder folder;
+    const std::string fifo = folder.PathOf("table.fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    DbfTable table = SampleTable(5000);
+    table.deleted = std::vector<bool>(5000, false);
+    table.deleted[3] = true;
+    const std::string bytes = table.Bytes();
+
+    // Opened for reading and writing, so that the harness's open of the reading end does not
+    // wait for a writer; closing it ends the table.
+    const int writer = open(fifo.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    PtyLaunch launch = ZorbelIn(folder);
+    launch.arguments = quiet ? std::vector<std::string>{"-q", "--skip-deleted", "-", "out.txt"}
+                             : std::vector<std::string>{"--skip-deleted", "-", "out.txt"};
+    launch.standardInputFile = fifo;
+    PtyScreen screen(launch);
+    // Half the table, a pause longer than the tenth of a second between rewrites, the rest.
+    const std::size_t half = bytes.size() / 2;
+    WriteAllTo(writer, std::string_view(bytes).substr(0, half));
+    std::this_thread::sleep_for(std::chrono::milliseconds{300});
+    WriteAllTo(writer, std::string_view(bytes).substr(half));
+    close(writer);
+
+    const auto exit = screen.WaitForExit();
+    ASSERT_TRUE(exit.has_value());
+    EXPECT_EQ(exit->code, 0);
+    EXPECT_EQ(folder.Read("out.txt").size(), 4999u * 20);
+    if (quiet) {
+      EXPECT_EQ(screen.Output(), "");
+      continue;
+    }
+    EXPECT_NE(screen.Output().find(" of 5,000 records, "), std::string::npos) << screen.Output();
+    EXPECT_EQ(Row(screen, 1),
+              "4,999 records written, 1 skipped as deleted, record 19 bytes, to out.txt");
+    EXPECT_EQ(Row(screen, 2), "");
+  }
+}
+
+}  // namespace
+}  // namespace zorbel::e2e
