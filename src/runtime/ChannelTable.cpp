@@ -122,6 +122,12 @@ class ChannelTable::Channel {
     }
   }
 
+  uint8_t ReadByte() {
+    if (!FillIfEmpty()) Raise(error::kInputPastEndOfFile);
+    InputBuffer& in = input();
+    return static_cast<uint8_t>(in.bytes[static_cast<size_t>(in.next++)]);
+  }
+
   int AtEnd() {
     if (!FillIfEmpty()) return -1;
     InputBuffer& in = input();
@@ -306,6 +312,10 @@ void ChannelTable::ReadChannelBytes(int count, int number, std::string& bytes) {
     bytes.clear();
     throw;
   }
+}
+
+uint8_t ChannelTable::ReadChannelByte(int number) {
+  return Expect(number, kInput, error::kInputPastEndOfFile).ReadByte();
 }
 
 int ChannelTable::ChannelAtEnd(int number) {
