@@ -107,9 +107,9 @@ int RunOnHost() {
   RawMode rawMode(inputIsTerminal ? STDIN_FILENO : STDOUT_FILENO,
                   inputIsTerminal ? RawMode::Use::kKeyboard : RawMode::Use::kScreenOnly);
   std::unique_ptr<TtyTerminal> tty;
-  MemoryTerminal memory;
+  LastScreenTerminal lastScreen;
   if (outputIsTerminal) tty = std::make_unique<TtyTerminal>(STDOUT_FILENO);
-  Terminal& terminal = tty ? static_cast<Terminal&>(*tty) : memory;
+  Terminal& terminal = tty ? static_cast<Terminal&>(*tty) : lastScreen;
 
   Keyboard keyboard;
   TextScreen screen(terminal, keyboard);
@@ -133,7 +133,7 @@ int RunOnHost() {
   if (tty) tty->Restore();
   reader.Stop();
   rawMode.Restore();
-  if (!outputIsTerminal) WriteWhole(STDOUT_FILENO, memory.RenderText());
+  if (!outputIsTerminal) WriteWhole(STDOUT_FILENO, lastScreen.RenderText());
   return status;
 }
 

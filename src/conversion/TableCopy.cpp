@@ -59,8 +59,7 @@ uint8_t TableCopy::CountedByteRead() {
 }
 
 uint8_t TableCopy::PlainByteRead() {
-  channels_.ReadChannelBytes(1, kTableChannel, byteText_);
-  return static_cast<uint8_t>(byteText_[0]);
+  return channels_.ReadChannelByte(kTableChannel);
 }
 
 bool TableCopy::RecordFollows() {

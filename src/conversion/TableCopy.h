@@ -49,7 +49,6 @@ class TableCopy {
   Single recordCount_ = 0;
   Single recordLength_ = 0;  // the data bytes of a record: the header's figure less the flag
   Single converted_ = 0;     // never reset: counts every record written in this run
-  std::string byteText_;
   std::string recordText_;
 };
 

@@ -97,17 +97,21 @@ class ChannelTable::Channel {
   const std::string& path() const { return path_; }
   const FileIdentity& identity() const { return identity_; }
 
+  // The common case of a read, whole in the buffer: one copy, nothing fetched, nothing that can
+  // fail but the room for the bytes. False, with nothing taken, when the buffer is short.
+  bool ReadBuffered(int count, std::string& bytes) {
+    InputBuffer& in = input();
+    if (count > in.fill - in.next || !in.moreData) return false;
+    Resize(bytes, count);
+    std::memcpy(bytes.data(), in.bytes.data() + in.next, static_cast<size_t>(count));
+    in.next += count;
+    return true;
+  }
+
   // Exactly count bytes into bytes, all of them data (0x1A included: only the end test treats
   // the marker as an end), copied a buffer's run at a time.
   void Read(int count, std::string& bytes) {
-    try {
-      // Its own size again costs nothing; a longer one is filled before it is copied over.
-      bytes.resize(static_cast<size_t>(count));
-    } catch (const std::bad_alloc&) {
-      Raise(error::kOutOfStringSpace);
-    } catch (const std::length_error&) {
-      Raise(error::kOutOfStringSpace);
-    }
+    Resize(bytes, count);
     InputBuffer& in = input();
     for (int done = 0; done < count;) {
       if (!FillIfEmpty()) Raise(error::kInputPastEndOfFile);
@@ -116,6 +120,12 @@ class ChannelTable::Channel {
       in.next += run;
       done += run;
     }
+  }
+
+  uint8_t ReadByte() {
+    if (!FillIfEmpty()) Raise(error::kInputPastEndOfFile);
+    InputBuffer& in = input();
+    return static_cast<uint8_t>(in.bytes[static_cast<size_t>(in.next++)]);
   }
 
   int AtEnd() {
@@ -132,8 +142,10 @@ class ChannelTable::Channel {
   }
 
   void WriteLine(std::string_view text) {
-    Put(text);
-    Put(kLineEnd);
+    if (!PutLineWhole(text)) {
+      Put(text);
+      Put(kLineEnd);
+    }
     // A device is handed every line at once.
     if (isDevice_) WriteBuffer();
   }
@@ -148,6 +160,17 @@ class ChannelTable::Channel {
   }
 
  private:
+  // Its own size again costs nothing; a longer one is filled before it is copied over.
+  static void Resize(std::string& bytes, int count) {
+    try {
+      bytes.resize(static_cast<size_t>(count));
+    } catch (const std::bad_alloc&) {
+      Raise(error::kOutOfStringSpace);
+    } catch (const std::length_error&) {
+      Raise(error::kOutOfStringSpace);
+    }
+  }
+
   InputBuffer& input() { return std::get<InputBuffer>(buffer_); }
   OutputBuffer& output() { return std::get<OutputBuffer>(buffer_); }
 
@@ -170,6 +193,21 @@ class ChannelTable::Channel {
     }
     in.fill = static_cast<int>(read.count);
     in.next = 0;
+    return true;
+  }
+
+  // A line and its end that fit in the buffer: one copy and two bytes. False, with nothing put,
+  // when they do not.
+  bool PutLineWhole(std::string_view text) {
+    OutputBuffer& out = output();
+    if (text.size() + kLineEnd.size() > static_cast<size_t>(kBufferSize - out.waiting)) {
+      return false;
+    }
+    char* const place = out.bytes.data() + out.waiting;
+    std::memcpy(place, text.data(), text.size());
+    place[text.size()] = kLineEnd[0];
+    place[text.size() + 1] = kLineEnd[1];
+    out.waiting += static_cast<int>(text.size() + kLineEnd.size());
     return true;
   }
 
@@ -269,11 +307,15 @@ void ChannelTable::ReadChannelBytes(int count, int number, std::string& bytes) {
   Channel& channel = Expect(number, kInput, error::kInputPastEndOfFile);
   if (count < 0) Raise(error::kIllegalFunctionCall);
   try {
-    channel.Read(count, bytes);
+    if (!channel.ReadBuffered(count, bytes)) channel.Read(count, bytes);
   } catch (const RunError&) {
     bytes.clear();
     throw;
   }
+}
+
+uint8_t ChannelTable::ReadChannelByte(int number) {
+  return Expect(number, kInput, error::kInputPastEndOfFile).ReadByte();
 }
 
 int ChannelTable::ChannelAtEnd(int number) {

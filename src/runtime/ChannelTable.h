@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -35,6 +36,9 @@ class ChannelTable {
   // The same into bytes, whose capacity is reused, so that a copy loop reads every record
   // without allocating. After a failure bytes holds nothing of use.
   void ReadChannelBytes(int count, int number, std::string& bytes);
+  // One byte, as ReadChannelBytes(1, number) gives it, without a string: the header's bytes
+  // and every record's deletion flag come this way.
+  uint8_t ReadChannelByte(int number);
   int ChannelAtEnd(int number);  // -1 when the channel's data is exhausted, 0 otherwise
   void WriteChannelLine(int number, std::string_view text);
   void CloseAllChannels();

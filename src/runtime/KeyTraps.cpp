@@ -10,11 +10,6 @@ namespace {
 
 constexpr uint32_t kTrapped = 1u << 16;
 
-// A definition with either Shift bit holds both, and so does every key compared with it.
-uint8_t WithBothShifts(uint8_t flags) {
-  return (flags & shift::kShift) != 0 ? static_cast<uint8_t>(flags | shift::kShift) : flags;
-}
-
 uint32_t TrappedKey(uint8_t shiftFlags, uint8_t scanCode) {
   return kTrapped | uint32_t{shiftFlags} << 8 | scanCode;
 }
@@ -48,11 +43,8 @@ bool KeyTraps::TakeTrappedKey(const KeyPress& key) {
   return false;
 }
 
-size_t KeyTraps::IndexOf(int keyNumber) {
-  if (keyNumber < kFirstKeyTrap || keyNumber > kLastKeyTrap) {
-    throw RunError(error::kIllegalFunctionCall);
-  }
-  return static_cast<size_t>(keyNumber - kFirstKeyTrap);
+void KeyTraps::RaiseBadKeyNumber() {
+  throw RunError(error::kIllegalFunctionCall);
 }
 
 void KeyTraps::PublishKey(size_t index) {
@@ -69,8 +61,7 @@ void KeyTraps::QueueToServe(int keyNumber) {
   }
 }
 
-void KeyTraps::ServiceKeyboard() {
-  if (pressed_.load(std::memory_order_relaxed) == 0) return;
+void KeyTraps::TakePresses() {
   const uint16_t pressed = pressed_.exchange(0, std::memory_order_acquire);
   for (size_t i = 0; i < kSlots; ++i) {
     Slot& slot = slots_[i];
@@ -80,8 +71,7 @@ void KeyTraps::ServiceKeyboard() {
   }
 }
 
-void KeyTraps::ServeNext() {
-  if (slotsToServe_.empty()) return;
+void KeyTraps::ServeFirst() {
   const int keyNumber = slotsToServe_.front();
   slotsToServe_.pop_front();
   Slot& slot = slots_[IndexOf(keyNumber)];
@@ -95,28 +85,19 @@ void KeyTraps::ServeNext() {
   if (slot.pending && slot.state == State::kOn) QueueToServe(keyNumber);
 }
 
-void KeyTraps::Define(int keyNumber, std::string_view twoByteCode) {
+void KeyTraps::Redefine(int keyNumber, std::string_view twoByteCode) {
   const size_t index = IndexOf(keyNumber);
   if (twoByteCode.size() != 2) throw RunError(error::kIllegalFunctionCall);
   Slot& slot = slots_[index];
-  const uint8_t shiftFlags = WithBothShifts(static_cast<uint8_t>(twoByteCode[0]));
-  const uint8_t scanCode = static_cast<uint8_t>(twoByteCode[1]);
-  if (slot.defined && slot.shiftFlags == shiftFlags && slot.scanCode == scanCode) return;
-  slot.shiftFlags = shiftFlags;
-  slot.scanCode = scanCode;
+  slot.shiftFlags = WithBothShifts(static_cast<uint8_t>(twoByteCode[0]));
+  slot.scanCode = static_cast<uint8_t>(twoByteCode[1]);
   slot.defined = true;
   PublishKey(index);
 }
 
-void KeyTraps::SetHandler(int keyNumber, TrapHandler handler) {
-  slots_[IndexOf(keyNumber)].handler = std::move(handler);
-}
-
-void KeyTraps::Enable(int keyNumber) {
+void KeyTraps::TurnOn(int keyNumber) {
   const size_t index = IndexOf(keyNumber);
   Slot& slot = slots_[index];
-  // On already: nothing changes, since a pending slot that is on waits in the queue.
-  if (slot.state == State::kOn) return;
   const bool wasOff = slot.state == State::kOff;
   slot.state = State::kOn;
   if (wasOff) PublishKey(index);

@@ -31,15 +31,27 @@ class KeyTraps {
   void Detach();
 
   // Each raises RunError 5 for a key number outside 15-25; Define also for a code that is not
-  // exactly two bytes (shift flags, then scan code).
-  void Define(int keyNumber, std::string_view twoByteCode);
-  void SetHandler(int keyNumber, TrapHandler handler);
-  void Enable(int keyNumber);
+  // exactly two bytes (shift flags, then scan code). CountedByteRead repeats all three on every
+  // byte, so the repeat that changes nothing is decided here, inline.
+  void Define(int keyNumber, std::string_view twoByteCode) {
+    if (!DefinedAs(keyNumber, twoByteCode)) Redefine(keyNumber, twoByteCode);
+  }
+  void SetHandler(int keyNumber, TrapHandler handler) {
+    slots_[IndexOf(keyNumber)].handler = handler;  // plain bytes
+  }
+  void Enable(int keyNumber) {
+    // On already: nothing changes, since a pending slot that is on waits in the queue.
+    if (slots_[IndexOf(keyNumber)].state != State::kOn) TurnOn(keyNumber);
+  }
 
   // Turns presses seen by the keyboard side into pending traps; serves none.
-  void ServiceKeyboard();
+  void ServiceKeyboard() {
+    if (pressed_.load(std::memory_order_relaxed) != 0) TakePresses();
+  }
   // Runs the handler of the first trap in the queue, if there is one.
-  void ServeNext();
+  void ServeNext() {
+    if (!slotsToServe_.empty()) ServeFirst();
+  }
 
  private:
   enum class State : uint8_t { kOff, kOn, kHeld };
@@ -56,8 +68,29 @@ class KeyTraps {
   static constexpr size_t kSlots = kLastKeyTrap - kFirstKeyTrap + 1;
 
   bool TakeTrappedKey(const KeyPress& key);  // the arrival filter; keyboard reader thread
-  static size_t IndexOf(int keyNumber);      // RunError 5 outside 15-25
-  void PublishKey(size_t index);             // after a change of definition or state
+  static size_t IndexOf(int keyNumber) {     // RunError 5 outside 15-25
+    if (keyNumber < kFirstKeyTrap || keyNumber > kLastKeyTrap) RaiseBadKeyNumber();
+    return static_cast<size_t>(keyNumber - kFirstKeyTrap);
+  }
+  [[noreturn]] static void RaiseBadKeyNumber();
+  // A definition with either Shift bit holds both, and so does every key compared with it.
+  static uint8_t WithBothShifts(uint8_t flags) {
+    return (flags & shift::kShift) != 0 ? static_cast<uint8_t>(flags | shift::kShift) : flags;
+  }
+  bool DefinedAs(int keyNumber, std::string_view twoByteCode) const {
+    if (keyNumber < kFirstKeyTrap || keyNumber > kLastKeyTrap || twoByteCode.size() != 2) {
+      return false;
+    }
+    const Slot& slot = slots_[static_cast<size_t>(keyNumber - kFirstKeyTrap)];
+    return slot.defined &&
+           slot.shiftFlags == WithBothShifts(static_cast<uint8_t>(twoByteCode[0])) &&
+           slot.scanCode == static_cast<uint8_t>(twoByteCode[1]);
+  }
+  void Redefine(int keyNumber, std::string_view twoByteCode);
+  void TurnOn(int keyNumber);
+  void TakePresses();
+  void ServeFirst();
+  void PublishKey(size_t index);  // after a change of definition or state
   void QueueToServe(int keyNumber);
 
   Keyboard& keyboard_;

@@ -38,30 +38,6 @@ void TrapTable::RunWithResumePoint(const std::function<void()>& body) {
   }
 }
 
-// --- Key traps ---
-
-void TrapTable::ServiceKeyboard() {
-  keyTraps_.ServiceKeyboard();
-}
-
-void TrapTable::PollTraps() {
-  keyTraps_.ServiceKeyboard();
-  if (errorTrap_.Handling()) return;
-  keyTraps_.ServeNext();
-}
-
-void TrapTable::DefineKeyTrap(int keyNumber, std::string_view twoByteCode) {
-  keyTraps_.Define(keyNumber, twoByteCode);
-}
-
-void TrapTable::SetKeyTrapHandler(int keyNumber, TrapHandler handler) {
-  keyTraps_.SetHandler(keyNumber, std::move(handler));
-}
-
-void TrapTable::EnableKeyTrap(int keyNumber) {
-  keyTraps_.Enable(keyNumber);
-}
-
 // --- Ends of the program ---
 
 void TrapTable::EndProgram() {

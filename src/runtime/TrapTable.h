@@ -43,15 +43,22 @@ class TrapTable {
   // --- Key traps ---
 
   // Turns presses seen by the keyboard side into pending traps; serves none.
-  void ServiceKeyboard();
+  void ServiceKeyboard() { keyTraps_.ServiceKeyboard(); }
   // The trap-polling point: ServiceKeyboard, then at most one pending trap is served, unless
-  // the error handler runs.
-  void PollTraps();
+  // the error handler runs. Inline, with the key-trap calls: they come on every counted byte.
+  void PollTraps() {
+    keyTraps_.ServiceKeyboard();
+    if (!errorTrap_.Handling()) keyTraps_.ServeNext();
+  }
   // The code is two bytes: shift flags, then scan code. RunError 5 for any other length or a
   // key number outside 15-25, as for the other two.
-  void DefineKeyTrap(int keyNumber, std::string_view twoByteCode);
-  void SetKeyTrapHandler(int keyNumber, TrapHandler handler);
-  void EnableKeyTrap(int keyNumber);
+  void DefineKeyTrap(int keyNumber, std::string_view twoByteCode) {
+    keyTraps_.Define(keyNumber, twoByteCode);
+  }
+  void SetKeyTrapHandler(int keyNumber, TrapHandler handler) {
+    keyTraps_.SetHandler(keyNumber, handler);
+  }
+  void EnableKeyTrap(int keyNumber) { keyTraps_.Enable(keyNumber); }
 
   // --- Ends of the program, as ProgramEnds gives them; each throws ProgramExit ---
 

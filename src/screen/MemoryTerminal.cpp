@@ -5,6 +5,26 @@
 #include "codepage/Cp437.h"
 
 namespace zorbel {
+namespace {
+
+std::string ScreenText(const ScreenImage& image) {
+  std::string text;
+  std::size_t keep = 0;  // length of text up to the last row that is not blank
+  for (const auto& row : image.cells) {
+    std::string line;
+    for (uint8_t code : row)
+      AppendUtf8(line, Cp437Glyph(code));
+    while (!line.empty() && line.back() == ' ')
+      line.pop_back();
+    text += line;
+    if (!line.empty()) keep = text.size() + 1;
+    text += '\n';
+  }
+  text.resize(keep);
+  return text;
+}
+
+}  // namespace
 
 void MemoryTerminal::Present(const ScreenImage& image, const ScreenDamage& damage) {
   if (damage.scrolledRows() > 0) ScrollRegion(image_.cells, damage.scrolledRows());
@@ -22,20 +42,11 @@ void MemoryTerminal::Present(const ScreenImage& image, const ScreenDamage& damag
 }
 
 std::string MemoryTerminal::RenderText() const {
-  std::string text;
-  std::size_t keep = 0;  // length of text up to the last row that is not blank
-  for (const auto& row : image_.cells) {
-    std::string line;
-    for (uint8_t code : row)
-      AppendUtf8(line, Cp437Glyph(code));
-    while (!line.empty() && line.back() == ' ')
-      line.pop_back();
-    text += line;
-    if (!line.empty()) keep = text.size() + 1;
-    text += '\n';
-  }
-  text.resize(keep);
-  return text;
+  return ScreenText(image_);
+}
+
+std::string LastScreenTerminal::RenderText() const {
+  return shown_ != nullptr ? ScreenText(*shown_) : std::string();
 }
 
 }  // namespace zorbel

@@ -26,4 +26,20 @@ class MemoryTerminal : public Terminal {
   int presents_ = 0;
 };
 
+// The display of a standard output that is not a terminal: nothing of it is seen before its
+// text is written out at the end, so an update only notes which image it showed, and the text
+// is taken from that image when it is read. The screen that showed it must still be there then,
+// with no update held back.
+class LastScreenTerminal : public Terminal {
+ public:
+  void Present(const ScreenImage& image, const ScreenDamage&) override { shown_ = &image; }
+  void Bell() override {}  // heard by nobody
+
+  // As MemoryTerminal's; empty before the first update.
+  std::string RenderText() const;
+
+ private:
+  const ScreenImage* shown_ = nullptr;
+};
+
 }  // namespace zorbel

@@ -150,10 +150,49 @@ std::string FormatWithPicture(std::string_view picture, Single value) {
   return FormatWithPicture(ParsePicture(picture), value);
 }
 
+std::string_view CountingField::Next(const Picture& picture, Single value) {
+  if (held_ && picture == picture_) {
+    // The same value again (a count that no longer grows past 2^24) keeps its text.
+    if (value == value_ && std::signbit(value) == std::signbit(value_)) return text_.view();
+    if (steppable_ && static_cast<double>(value) == static_cast<double>(value_) + 1.0 &&
+        StepDigits()) {
+      value_ = value;
+      return text_.view();
+    }
+  }
+  text_ = FieldOf(picture, value);
+  held_ = true;
+  picture_ = picture;
+  value_ = value;
+  steppable_ = std::isfinite(value) && !std::signbit(value) && std::trunc(value) == value &&
+               text_.view().find('E') == std::string_view::npos;
+  return text_.view();
+}
+
+bool CountingField::StepDigits() {
+  char* const text = text_.data();
+  for (std::size_t i = text_.size(); i > 0;) {
+    char& c = text[--i];
+    if (c == ',') continue;
+    if (c == '9') {
+      c = '0';
+      continue;
+    }
+    if (c >= '0' && c <= '8') {
+      ++c;
+      return true;
+    }
+    break;  // a blank or the "%" marker in front of the leading digit
+  }
+  return false;
+}
+
 void WriteWithPicture(TextScreen& screen, const Picture& picture, Single value) {
-  const FieldText field = FieldOf(picture, value);
+  // Only the thread that writes the screen uses it; a value it did not step is formatted anew.
+  constinit thread_local CountingField last;
+  const std::string_view field = last.Next(picture, value);
   TextScreen::Batch batch(screen);
-  screen.PutScreenChars(field.view());
+  screen.PutScreenChars(field);
   screen.EndScreenLine();
 }
 

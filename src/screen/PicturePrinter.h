@@ -18,6 +18,8 @@ inline constexpr int kMaxPicturePositions = 24;
 struct Picture {
   int fieldWidth;  // positions: every "#" and every comma takes one
   bool grouping;   // any comma: groups of three digits counted from the units digit
+
+  friend bool operator==(const Picture&, const Picture&) = default;
 };
 
 // RunError 5 for anything but 2-24 positions of "#" and ",", beginning with "#". A constant
@@ -43,6 +45,8 @@ class FieldText {
   static constexpr std::size_t kCapacity = 32;
 
   std::string_view view() const { return {chars_.data(), size_}; }
+  char* data() { return chars_.data(); }
+  std::size_t size() const { return size_; }
   // Room for `count` more characters at the end, to be written by the caller; the field's
   // forms never need more than the capacity.
   char* Extend(std::size_t count) {
@@ -63,7 +67,7 @@ class FieldText {
   }
 
  private:
-  std::array<char, kCapacity> chars_;  // only the first size_ are ever read
+  std::array<char, kCapacity> chars_{};  // only the first size_ are ever read
   std::size_t size_ = 0;
 };
 
@@ -73,6 +77,24 @@ class FieldText {
 FieldText FieldOf(const Picture& picture, Single value);
 std::string FormatWithPicture(const Picture& picture, Single value);
 std::string FormatWithPicture(std::string_view picture, Single value);
+
+// The field last formatted, kept so that a counter's next value (the last plus one, the same
+// picture) steps the digits of the text in place instead of formatting again. Only a whole,
+// non-negative value without the exponent form is stepped, and only while the number keeps its
+// width; everything else takes the general pass. Either way the text is FieldOf's.
+class CountingField {
+ public:
+  std::string_view Next(const Picture& picture, Single value);
+
+ private:
+  bool StepDigits();  // false on a carry out of the leading digit: the width changes
+
+  bool held_ = false;
+  bool steppable_ = false;
+  Picture picture_{};
+  Single value_ = 0;
+  FieldText text_;
+};
 
 // Writes the field at the cursor, character by character, and ends the line, in one terminal
 // update. A refused picture raises RunError 5 before anything is written.

@@ -228,6 +228,27 @@ TEST_F(ChannelReadTest, ATableHoldingByte26IsReadWhole) {
   EXPECT_EQ(ReadError(1), 62);
 }
 
+// A byte at a time without a string: every byte as data (0x1A and 0 among them), a refill every
+// 512 bytes, then 62 at the end, and the same checks of the channel as a read of one byte.
+TEST_F(ChannelReadTest, OneByteReadsGiveTheDataAndTheErrorsOfOneByteStrings) {
+  const std::string bytes = Pattern(1100);  // holds 0 and 26
+  ChannelTable& table = OpenInput(bytes);
+  table.OpenChannel("out.txt", 2, kOut);
+  std::string back;
+  for (std::size_t i = 0; i < bytes.size(); ++i)
+    back += static_cast<char>(table.ReadChannelByte(1));
+  EXPECT_EQ(back, bytes);
+  EXPECT_EQ(host_.reads.size(), 3u);
+  for (const int number : {1, 2, 3, 0, 256}) {
+    EXPECT_EQ(RunErrorOf([&] { table.ReadChannelByte(number); }),
+              RunErrorOf([&] { table.ReadChannelBytes(1, number); }))
+        << number;
+  }
+  EXPECT_EQ(RunErrorOf([&] { table.ReadChannelByte(1); }), 62);
+  EXPECT_EQ(RunErrorOf([&] { table.ReadChannelByte(2); }), 62);
+  EXPECT_EQ(RunErrorOf([&] { table.ReadChannelByte(3); }), 52);
+}
+
 TEST_F(ChannelReadTest, ReadingOperationsCheckTheChannelFirst) {
   ChannelTable& table = OpenInput("data");
   table.OpenChannel("out.txt", 2, kOut);

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <functional>
@@ -123,6 +124,26 @@ TEST_F(ChannelWriteTest, EveryBlockIsOneWriteOf512Bytes) {
   table.CloseAllChannels();
   EXPECT_EQ(host.writes, (std::vector<size_t>{512, 512, 476}));
   EXPECT_EQ(SizeOf(Out()), 1500);
+}
+
+// Lines of every length from 0 to 600 in turn: the block end falls at every place in a line and
+// between its CR and LF, and every block is still 512 bytes of the lines in order.
+TEST_F(ChannelWriteTest, BlockEndsFallAnywhereInALineOrItsEnd) {
+  FaultyHostFiles host;
+  ChannelTable table(host);
+  table.OpenChannel("out.txt", 2, kOut);
+  std::string expected;
+  for (std::size_t length = 0; length <= 600; ++length) {
+    const std::string text(length, static_cast<char>('a' + length % 26));
+    table.WriteChannelLine(2, text);
+    expected += text + "\r\n";
+  }
+  table.CloseAllChannels();
+  EXPECT_EQ(ReadWholeFile(Out()), expected);
+  ASSERT_FALSE(host.writes.empty());
+  EXPECT_EQ(host.writes.size(), (expected.size() + 511) / 512);
+  EXPECT_TRUE(std::all_of(host.writes.begin(), host.writes.end() - 1,
+                          [](std::size_t count) { return count == 512; }));
 }
 
 TEST_F(ChannelWriteTest, WritingChecksTheChannelFirst) {

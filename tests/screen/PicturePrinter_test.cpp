@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "error/RunError.h"
@@ -254,6 +255,69 @@ TEST(FormatWithPictureTest, InfinityAndNanAreShownAsWords) {
       {"##", infinity, "%INF"},
       {"##", -infinity, "%-INF"},
   });
+}
+
+// A counter stepped one at a time shows, at every value, the text of the general pass: across
+// every carry, the commas, the field's widening into "%" and the exponent form, up to the last
+// whole number a Single holds, where adding one no longer changes the value.
+TEST(CountingFieldTest, SteppedTextEqualsTheGeneralPassAcrossCarries) {
+  struct Run {
+    const char* picture;
+    Single from;
+    Single to;
+  };
+  const std::vector<Run> runs{
+      {"##,###", 0.0f, 1'200.0f},                // 9 -> 10, 99 -> 100, 999 -> 1,000
+      {"##,###", 99'000.0f, 101'000.0f},         // 99,999 -> %100,000
+      {"##,###", 999'990.0f, 1'000'010.0f},      // %999,999 -> %1,000,000
+      {"##,###", 16'777'200.0f, 16'777'216.0f},  // the end of the exact range
+      {"#,###", 9'990.0f, 10'010.0f},            // 9,999 -> %10,000
+      {"#,###", 9'999'990.0f, 10'000'010.0f},    // %9,999,999 -> the exponent form
+      {"######", 99'990.0f, 1'000'010.0f},       // no commas: 99,999 -> 100,000 -> %1000000
+      {"##", 0.0f, 110'000.0f},                  // 99 -> %100, then %99999 -> exponent form
+  };
+  for (const Run& run : runs) {
+    const Picture picture = ParsePicture(run.picture);
+    CountingField field;
+    // Counted in steps, since at the end of the exact range the value stops growing.
+    Single value = run.from;
+    for (int step = 0; step <= static_cast<int>(run.to - run.from) + 2; ++step) {
+      ASSERT_EQ(field.Next(picture, value), FormatWithPicture(picture, value))
+          << run.picture << " " << value;
+      value = value + 1.0f;
+    }
+  }
+}
+
+TEST(CountingFieldTest, AValueThatIsNotTheNextCountIsFormattedAnew) {
+  const Picture count = ParsePicture("##,###");
+  const Picture length = ParsePicture("#,###");
+  CountingField field;
+  const std::vector<std::pair<Picture, Single>> writes{
+      {count, 41.0f},         {count, 42.0f}, {length, 43.0f}, {count, 45.0f},
+      {count, 44.0f},         {count, 44.5f}, {count, 45.5f},  {count, -3.0f},
+      {count, -2.0f},         {count, -0.0f}, {count, 1.0f},   {count, 16'777'216.0f},
+      {count, 16'777'216.0f}, {count, 1e30f}, {count, 1e30f},  {length, 7.0f},
+      {length, 8.0f},
+  };
+  for (const auto& [picture, value] : writes)
+    EXPECT_EQ(field.Next(picture, value), FormatWithPicture(picture, value)) << value;
+}
+
+// The counter on the screen, written record by record, across the widening at 100,000.
+TEST(CountingFieldTest, TheScreenShowsTheSteppedCountAsTheGeneralOne) {
+  MemoryTerminal terminal;
+  Keyboard keyboard;
+  TextScreen screen{terminal, keyboard};
+  screen.ClearScreen();
+  for (Single value = 99'990.0f; value <= 100'010.0f; value = value + 1.0f) {
+    screen.MoveCursor(16, 42);
+    WriteWithPicture(screen, "##,###", value);
+    const auto& shown = terminal.image().cells[15];
+    const std::string expected = FormatWithPicture("##,###", value);
+    ASSERT_EQ(std::string(shown.begin() + 41, shown.begin() + 41 + expected.size()), expected)
+        << value;
+  }
 }
 
 // WriteWithPicture on the screen

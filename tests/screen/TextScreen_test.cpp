@@ -639,6 +639,42 @@ TEST_F(TextScreenTest, MemoryTerminalFollowsTheScreenThroughRandomWork) {
   }
 }
 
+// The last-screen terminal shows the text of the last update: through the same random work it
+// renders what the memory terminal renders, and nothing before the first update.
+TEST(LastScreenTerminalTest, RendersTheLastUpdateAsTheMemoryTerminalDoes) {
+  LastScreenTerminal last;
+  EXPECT_EQ(last.RenderText(), "");
+  Keyboard keyboard;
+  TextScreen lastScreen(last, keyboard);
+  MemoryTerminal memory;
+  TextScreen memoryScreen(memory, keyboard);
+  test::RandomScreenWork lastWork(lastScreen, 20261224);
+  test::RandomScreenWork memoryWork(memoryScreen, 20261224);
+  bool someText = false;
+  for (int step = 0; step < 2000; ++step) {
+    lastWork.Step();
+    memoryWork.Step();
+    ASSERT_EQ(last.RenderText(), memory.RenderText()) << "step " << step;
+    someText = someText || !memory.RenderText().empty();
+  }
+  EXPECT_TRUE(someText);
+}
+
+TEST(LastScreenTerminalTest, ShowsTheCounterWrittenInABatch) {
+  LastScreenTerminal last;
+  Keyboard keyboard;
+  TextScreen screen(last, keyboard);
+  screen.ClearScreen();
+  screen.MoveCursor(16, 42);
+  screen.WriteScreenLine("41");
+  {
+    TextScreen::Batch batch(screen);
+    screen.MoveCursor(16, 42);
+    screen.WriteScreenLine("42");
+  }
+  EXPECT_EQ(last.RenderText(), std::string(15, '\n') + std::string(41, ' ') + "42\n");
+}
+
 // MemoryTerminal text
 
 TEST_F(TextScreenTest, RenderTextLeavesOutTrailingBlanksAndBlankRows) {
