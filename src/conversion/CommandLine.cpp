@@ -13,7 +13,10 @@ namespace zorbel {
 namespace {
 
 std::string Quoted(std::string_view argument) {
-  return "'" + std::string(argument) + "'";
+  std::string quoted(1, '\'');
+  quoted.append(argument);
+  quoted.push_back('\'');
+  return quoted;
 }
 
 }  // namespace

@@ -106,7 +106,9 @@ std::string Hex(uint8_t byte) {
 }
 
 std::string TwoDigits(int value) {
-  return (value < 10 ? "0" : "") + std::to_string(value);
+  std::string digits = std::to_string(value);
+  if (value < 10) digits.insert(digits.begin(), '0');
+  return digits;
 }
 
 std::string LastUpdate(const TableHeader& header) {
