@@ -46,6 +46,10 @@ class LineWriter {
     filled_ += lineLength;
   }
 
+  // The line Put last taken back: it was not written yet, since a Put writes only the lines
+  // before its own.
+  void TakeBackLast() { filled_ -= lineLength_; }
+
   // A stop signal while a write waits throws TerminationRequested; the lines not yet written
   // are then dropped.
   void Flush() {
@@ -216,13 +220,18 @@ int ConvertOnCommandLine(const ConversionRequest& request, CommandHost& host) {
     const TableHeader header = reader.ReadHeader();
     table.Know(header);
     reader.SkipToHeaderLength(header);
+    table.CheckHeaderWhole();
     reader.ReadRecords([&](uint8_t flag, std::string_view data) {
-      if (request.skipDeleted && flag == '*') {
-        ++skipped;
-      } else {
-        output->Put(data);
-        ++converted;
+      const bool kept = !(request.skipDeleted && flag == '*');
+      if (kept) output->Put(data);
+      // A table cut short under its mapping may have handed zeros for this record: it goes,
+      // and the table ends as a read of what is left would end it.
+      if (table.BytesLost()) [[unlikely]] {
+        if (kept) output->TakeBackLast();
+        table.EndWhereLost();
+        return;
       }
+      ++(kept ? converted : skipped);
       progress.Converted(converted + skipped, header.recordCount, table);
     });
     output->Close();

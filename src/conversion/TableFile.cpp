@@ -11,6 +11,9 @@ namespace {
 constexpr uint8_t kEndMarker = 0x1A;
 constexpr int kLargestRecordLength = 32768;  // its data, 32,767 bytes, is the longest line
 
+// The flag of a table that is read, not mapped.
+const std::atomic<bool> neverCut{false};
+
 }  // namespace
 
 std::string HostErrorWords(int error) {
@@ -87,7 +90,10 @@ TableFile OpenTableFile(const std::string& name, CommandHost& host, std::size_t 
 
 TableFile::TableFile(CommandHost& host, OwnedHandle handle, std::string nameShown,
                      std::size_t window)
-    : host_(host), handle_(std::move(handle)), nameShown_(std::move(nameShown)) {
+    : host_(host),
+      handle_(std::move(handle)),
+      nameShown_(std::move(nameShown)),
+      cutShort_(&neverCut) {
   const FileSystem::Looked file = host_.Files().FactsOfHandle(handle_.get());
   if (file.error != 0) throw CommandFailure(nameShown_, HostErrorWords(file.error));
   if (file.facts.kind == FileKind::kDirectory) throw CommandFailure(nameShown_, "a directory");
@@ -150,6 +156,7 @@ bool TableFile::MapMore(std::size_t wanted) {
     return ReadMore(wanted);
   }
   mapping_ = OwnedWindow(files, window);
+  if (window.cutShort != nullptr) cutShort_ = window.cutShort;
   bytes_ = window.bytes;
   end_ = count;
   if (count < wanted) {
@@ -161,16 +168,57 @@ bool TableFile::MapMore(std::size_t wanted) {
 
 uint8_t TableFile::NextHeaderByte() {
   if (!Hold(1)) {
-    const uint64_t at = bytesTaken();
-    if (!header_) {
-      throw CommandFailure(nameShown_, "the table ends inside its header (at byte " +
-                                           std::to_string(at) + " of the 12 of its figures)");
-    }
-    throw CommandFailure(nameShown_, "the table ends inside its header (at byte " +
-                                         std::to_string(at) + " of its " +
-                                         std::to_string(header_->headerLength) + ")");
+    if (BytesLost()) EndsInsideHeader(std::min(bytesTaken(), SizeNow()));
+    EndsInsideHeader(bytesTaken());
   }
   return static_cast<uint8_t>(bytes_[position_++]);
+}
+
+void TableFile::EndsInsideHeader(uint64_t at) const {
+  if (!header_) {
+    throw CommandFailure(nameShown_, "the table ends inside its header (at byte " +
+                                         std::to_string(at) + " of the 12 of its figures)");
+  }
+  throw CommandFailure(nameShown_, "the table ends inside its header (at byte " +
+                                       std::to_string(at) + " of its " +
+                                       std::to_string(header_->headerLength) + ")");
+}
+
+uint64_t TableFile::SizeNow() {
+  const FileSystem::Looked file = host_.Files().FactsOfHandle(handle_.get());
+  if (file.error != 0) throw CommandFailure(nameShown_, HostErrorWords(file.error));
+  return file.facts.size;
+}
+
+void TableFile::CheckHeaderWhole() {
+  if (!BytesLost()) return;
+  const uint64_t size = SizeNow();
+  if (size < bytesTaken()) {
+    // The figures read may be zeros in place of the lost bytes: the header is told by its
+    // figures only when they all stayed.
+    if (size < TableHeader::kFiguresLength) header_.reset();
+    EndsInsideHeader(size);
+  }
+}
+
+void TableFile::EndWhereLost() {
+  const uint64_t size = SizeNow();
+  mapping_.Reset();
+  bytes_ = nullptr;
+  start_ = recordStart_;
+  position_ = 0;
+  end_ = 0;
+  atPhysicalEnd_ = true;
+  if (size <= recordStart_) return;
+  const int recordLength = header_ ? header_->recordLength : 0;
+  const uint64_t left = size - recordStart_;
+  const std::string record = "record " + WithThousands(recordsStarted_);
+  if (left < static_cast<uint64_t>(recordLength)) {
+    throw CommandFailure(nameShown_, record + " is cut short (" + std::to_string(left) + " of " +
+                                         std::to_string(recordLength) + " bytes)");
+  }
+  // Cut short and grown again while it was read: what was read of it may not be what it holds.
+  throw CommandFailure(nameShown_, record + " changed while it was read (the table was cut short)");
 }
 
 bool TableFile::RecordFollows() {
@@ -185,6 +233,7 @@ bool TableFile::RecordFollows() {
 
 std::string_view TableFile::RecordData() {
   ++recordsStarted_;
+  recordStart_ = bytesTaken() - 1;
   const int recordLength = header_ ? header_->recordLength : 0;
   if (recordLength == 0) {
     throw CommandFailure(nameShown_,
@@ -196,6 +245,11 @@ std::string_view TableFile::RecordData() {
   }
   const auto length = static_cast<std::size_t>(recordLength - 1);
   if (!Hold(length)) {
+    // The end found may be the old one: the file tells where it ends now.
+    if (BytesLost()) {
+      EndWhereLost();
+      return {};  // no record: the caller, seeing the loss, drops it and asks again
+    }
     throw CommandFailure(nameShown_, "record " + WithThousands(recordsStarted_) +
                                          " is cut short (" + std::to_string(end_ - position_ + 1) +
                                          " of " + std::to_string(recordLength) + " bytes)");

@@ -3,6 +3,7 @@
 // A table read from a host file in large blocks, as the command line and the layout read it.
 // It is a TableSource: the table reader takes its header and records from here.
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
@@ -65,8 +66,21 @@ class TableFile {
   // Whether the bytes come from mappings rather than reads.
   bool mapped() const { return window_ != 0; }
 
+  // Whether the file lost bytes under a mapping: the bytes handed out since may be zeros in
+  // place of the lost ones. Cheap enough to ask after every record.
+  bool BytesLost() const { return cutShort_->load(std::memory_order_relaxed); }
+  // After the header's skip: throws as a header read short would when bytes were lost in it.
+  void CheckHeaderWhole();
+  // Once BytesLost() holds after a record: that record is dropped, and the table ends as a read
+  // of what is left of the file would end it there. Returns for an end at or before the record's
+  // start (no record follows then); throws CommandFailure for a record cut short.
+  void EndWhereLost();
+
  private:
   uint8_t NextHeaderByte();
+  [[noreturn]] void EndsInsideHeader(uint64_t at) const;
+  // The file's size taken again, 0 when the host cannot tell it.
+  uint64_t SizeNow();
   // Makes `wanted` bytes lie after the position, or as many as are left when the file ends
   // first; false then.
   bool Hold(std::size_t wanted) {
@@ -84,12 +98,14 @@ class TableFile {
   std::optional<TableHeader> header_;
   std::size_t window_ = 0;  // 0: read in blocks
   OwnedWindow mapping_;
+  const std::atomic<bool>* cutShort_;  // the mapping's flag, or one that never rises
   std::vector<char> buffer_;
   const char* bytes_ = nullptr;  // the bytes at hand: the mapping's or the buffer's
   uint64_t start_ = 0;           // the table offset of bytes_[0]
   std::size_t position_ = 0;
   std::size_t end_ = 0;
   uint64_t recordsStarted_ = 0;
+  uint64_t recordStart_ = 0;  // the table offset of the last record's flag
   bool atPhysicalEnd_ = false;
   bool stopped_ = false;
 };

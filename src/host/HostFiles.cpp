@@ -11,6 +11,7 @@
 #include <climits>
 #include <vector>
 
+#include "host/HostMappings.h"
 #include "host/HostSignals.h"
 #include "keyboard/KeyboardEvents.h"
 
@@ -127,16 +128,23 @@ FileSystem::Window HostFiles::Map(Handle handle, std::uint64_t offset, std::size
   void* mapped = ::mmap(nullptr, count + lead, PROT_READ, MAP_PRIVATE | MAP_POPULATE, handle,
                         static_cast<off_t>(offset - lead));
   if (mapped == MAP_FAILED) return Failed<Window>(errno);
+  // Kept for the SIGBUS handler, which mends the window should the file be cut short under it.
+  if (!KeepMappedRange(mapped, count + lead)) {
+    ::munmap(mapped, count + lead);
+    return Failed<Window>(ENOMEM);
+  }
   ::posix_fadvise(handle, static_cast<off_t>(offset + count), 0, POSIX_FADV_SEQUENTIAL);
   Window window;
   window.bytes = static_cast<const char*>(mapped) + lead;
   window.count = count;
+  window.cutShort = &CutShortFlag();
   return window;
 }
 
 void HostFiles::Unmap(const Window& window) {
   if (window.bytes == nullptr) return;
   const uint64_t lead = reinterpret_cast<uintptr_t>(window.bytes) % PageSize();
+  ForgetMappedRange(window.bytes - lead);
   ::munmap(const_cast<char*>(window.bytes - lead), window.count + lead);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -49,10 +50,13 @@ class FileSystem {
     int error = 0;
   };
   // A regular file's bytes mapped read-only: `bytes` is the byte at the offset asked for.
+  // `cutShort`, when given, rises once the file lost bytes under a mapping: the bytes read
+  // since then may be zeros in place of the lost ones, and the file's size tells what is left.
   struct Window {
     const char* bytes = nullptr;
     std::size_t count = 0;
     int error = 0;
+    const std::atomic<bool>* cutShort = nullptr;
   };
 
   virtual ~FileSystem() = default;
@@ -71,7 +75,7 @@ class FileSystem {
   virtual Moved Write(Handle handle, const char* bytes, std::size_t count) = 0;
   // Maps count bytes of a regular file from the offset, read in one go, so that the host need
   // not copy them into a buffer first. The bytes stay until Unmap; a file cut short under a
-  // mapping may end the program.
+  // mapping reads as zeros past its new end and raises the window's `cutShort`.
   virtual Window Map(Handle handle, std::uint64_t offset, std::size_t count) = 0;
   virtual void Unmap(const Window& window) = 0;
   // The handle is gone after the call, whatever it returns.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <csignal>
 #include <filesystem>
 #include <string>
@@ -16,6 +17,7 @@
 #include "conversion/support/ConversionFixture.h"
 #include "conversion/support/ConversionTables.h"
 #include "conversion/support/GatheringCommandHost.h"
+#include "host/HostMappings.h"
 #include "support/DbfTable.h"
 
 namespace zorbel {
@@ -191,6 +193,167 @@ TEST_F(CommandConversionTest, WindowEdgesMeetRecordsMarkerAndCutShortRecord) {
               "zorbel: table.dbf: record 4 is cut short (8 of 19 bytes); 3 records written\n");
     EXPECT_EQ(ReadFile("out.txt"), SampleTable(3).ExpectedText()) << window;
   }
+}
+
+// The host's files, but the table's mapping loses its tail from `lossAt` on once a window
+// reaches it: the flag rises, the bytes read as zeros, and the table's size is `lossAt` from
+// then on, as a table cut short by another process under the mapping would be.
+class LosingFiles : public HostFiles {
+ public:
+  LosingFiles(std::string table, uint64_t lossAt) : bytes_(std::move(table)), lossAt_(lossAt) {}
+
+  Window Map(Handle handle, std::uint64_t offset, std::size_t count) override {
+    if (offset + count > lossAt_ && !lost.load()) {
+      std::fill(bytes_.begin() + static_cast<long>(lossAt_), bytes_.end(), '\0');
+      lost.store(true);
+    }
+    mapped_ = handle;
+    Window window;
+    window.bytes = bytes_.data() + offset;
+    window.count = count;
+    window.cutShort = &lost;
+    return window;
+  }
+  void Unmap(const Window&) override {}
+  Looked FactsOfHandle(Handle handle) override {
+    Looked looked = HostFiles::FactsOfHandle(handle);
+    if (lost.load() && handle == mapped_) looked.facts.size = lossAt_;
+    return looked;
+  }
+
+  std::atomic<bool> lost{false};
+
+ private:
+  std::string bytes_;
+  uint64_t lossAt_;
+  Handle mapped_ = -1;
+};
+
+class LosingHost : public GatheringCommandHost {
+ public:
+  LosingHost(std::string table, uint64_t lossAt) : losing(std::move(table), lossAt) {}
+  FileSystem& Files() override { return losing; }
+  LosingFiles losing;
+};
+
+struct LossCase {
+  const char* name;
+  uint64_t lossAt;
+  int status;
+  std::string message;
+};
+
+void PrintTo(const LossCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class TableLostUnderItsMappingTest : public CommandConversionTest,
+                                     public ::testing::WithParamInterface<LossCase> {};
+
+// Records of 19 bytes after a header of 97; windows of a byte, so that each window holds just
+// the flag or the data asked for next, and the first to reach the loss is the one that finds it.
+constexpr uint64_t RecordStart(uint64_t record) {
+  return 97 + 19 * (record - 1);
+}
+
+// The loss found under the mapping ends the conversion as reading what is left of the table
+// ends it: the same message, status and whole lines.
+TEST_P(TableLostUnderItsMappingTest, EndsAsTheReadOfWhatIsLeft) {
+  const LossCase& c = GetParam();
+  const std::string table = SampleTable(5).Bytes();
+  WriteFile("table.dbf", table.substr(0, c.lossAt));
+  const int readStatus = Convert("table.dbf", "read.txt", false, false, false, 0);
+  const std::string readErrors = errors_;
+
+  WriteFile("table.dbf", table);
+  LosingHost host(table, c.lossAt);
+  const int status =
+      ConvertOnCommandLine({.table = "table.dbf", .output = "mapped.txt", .window = 1}, host);
+
+  EXPECT_TRUE(host.losing.lost.load());
+  EXPECT_EQ(status, c.status);
+  EXPECT_EQ(host.errors, c.message);
+  EXPECT_EQ(status, readStatus);
+  EXPECT_EQ(host.errors, readErrors);
+  EXPECT_EQ(ReadFile("mapped.txt"), ReadFile("read.txt"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Losses, TableLostUnderItsMappingTest,
+    ::testing::Values(
+        LossCase{"AtARecordsStart", RecordStart(4), 0, ""},
+        LossCase{"InsideARecord", RecordStart(4) + 5, 1,
+                 "zorbel: table.dbf: record 4 is cut short (5 of 19 bytes); 3 records written\n"},
+        LossCase{"InsideTheFirstRecord", RecordStart(1) + 1, 1,
+                 "zorbel: table.dbf: record 1 is cut short (1 of 19 bytes)\n"},
+        LossCase{"InsideTheHeaderSkip", 40, 1,
+                 "zorbel: table.dbf: the table ends inside its header (at byte 40 of its 97)\n"},
+        LossCase{"InsideTheFigures", 7, 1,
+                 "zorbel: table.dbf: the table ends inside its header (at byte 7 of the 12 of "
+                 "its figures)\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The host's files; right after the window numbered `cutAfter` is mapped, the real file is cut
+// to `cutTo` bytes, so that the pages past it are lost under that window.
+class CuttingFiles : public HostFiles {
+ public:
+  CuttingFiles(std::string path, int cutAfter, uint64_t cutTo)
+      : path_(std::move(path)), cutAfter_(cutAfter), cutTo_(cutTo) {}
+
+  Window Map(Handle handle, std::uint64_t offset, std::size_t count) override {
+    const Window window = HostFiles::Map(handle, offset, count);
+    if (++maps == cutAfter_) {
+      const int writable = ::open(path_.c_str(), O_WRONLY | O_CLOEXEC);
+      cut = writable >= 0 && ::ftruncate(writable, static_cast<off_t>(cutTo_)) == 0;
+      if (writable >= 0) ::close(writable);
+    }
+    return window;
+  }
+
+  int maps = 0;
+  bool cut = false;
+
+ private:
+  std::string path_;
+  int cutAfter_;
+  uint64_t cutTo_;
+};
+
+class CuttingHost : public GatheringCommandHost {
+ public:
+  CuttingHost(std::string path, int cutAfter, uint64_t cutTo)
+      : cutting(std::move(path), cutAfter, cutTo) {}
+  FileSystem& Files() override { return cutting; }
+  CuttingFiles cutting;
+};
+
+// A real table cut at a page's start while its second window of two pages is mapped: the page
+// touched past the cut would raise SIGBUS; the record it falls in is reported cut short, the
+// records before it are the output's whole lines, as a read of the cut table gives them.
+TEST_F(CommandConversionTest, RealTableCutBetweenTwoWindowsEndsAsItsRead) {
+  const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  const DbfTable table = SampleTable(static_cast<int>(5 * page / 19));
+  const uint64_t cutTo = 3 * page;
+  const uint64_t record = (cutTo - 97) / 19 + 1;
+  const std::string expected = "zorbel: table.dbf: record " + WithThousands(record) +
+                               " is cut short (" + std::to_string(cutTo - RecordStart(record)) +
+                               " of 19 bytes); " + RecordsWord(record - 1) + " written\n";
+  WriteFile("table.dbf", table.Bytes().substr(0, cutTo));
+  EXPECT_EQ(Convert("table.dbf", "read.txt", false, false, false, 0), 1);
+  EXPECT_EQ(errors_, expected);
+
+  WriteFile("table.dbf", table.Bytes());
+  MappingGuard guard;
+  CuttingHost host(folder_ + "/table.dbf", 2, cutTo);
+  const int status = ConvertOnCommandLine(
+      {.table = "table.dbf", .output = "mapped.txt", .window = 2 * page}, host);
+  EXPECT_TRUE(host.cutting.cut);
+  EXPECT_EQ(host.cutting.maps, 2);
+  EXPECT_TRUE(CutShortFlag().load());
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(host.errors, expected);
+  EXPECT_EQ(ReadFile("mapped.txt"), ReadFile("read.txt"));
+  EXPECT_EQ(ReadFile("mapped.txt").size(), (record - 1) * 20);
 }
 
 // Standard input is read where it stands, not mapped from the file's start.
