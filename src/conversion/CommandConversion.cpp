@@ -240,7 +240,7 @@ int ConvertOnCommandLine(const ConversionRequest& request, CommandHost& host) {
                                 std::to_string(header.recordLength) + " bytes, to " +
                                 output->nameShown();
     progress.Finish(summary);
-    if (table.stopped()) return exit_status::kSignalBase + host.StopSignal();
+    if (table.stopped()) return exit_status::kSignalBase + host.StopSignal().load();
     return exit_status::kNormal;
   } catch (const TerminationRequested& request) {
     flushQuietly();

@@ -93,6 +93,7 @@ TableFile::TableFile(CommandHost& host, OwnedHandle handle, std::string nameShow
     : host_(host),
       handle_(std::move(handle)),
       nameShown_(std::move(nameShown)),
+      stop_(host.StopSignal()),
       cutShort_(&neverCut) {
   const FileSystem::Looked file = host_.Files().FactsOfHandle(handle_.get());
   if (file.error != 0) throw CommandFailure(nameShown_, HostErrorWords(file.error));
@@ -222,7 +223,7 @@ void TableFile::EndWhereLost() {
 }
 
 bool TableFile::RecordFollows() {
-  if (host_.StopSignal() != 0) {
+  if (stop_.load(std::memory_order_relaxed) != 0) [[unlikely]] {
     stopped_ = true;
     return false;
   }

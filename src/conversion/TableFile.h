@@ -98,6 +98,7 @@ class TableFile {
   std::optional<TableHeader> header_;
   std::size_t window_ = 0;  // 0: read in blocks
   OwnedWindow mapping_;
+  const std::atomic<int>& stop_;       // the host's stop signal, looked at before each record
   const std::atomic<bool>* cutShort_;  // the mapping's flag, or one that never rises
   std::vector<char> buffer_;
   const char* bytes_ = nullptr;  // the bytes at hand: the mapping's or the buffer's

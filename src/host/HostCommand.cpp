@@ -24,8 +24,8 @@ bool HostCommand::StandardErrorIsTerminal() const {
   return ::isatty(STDERR_FILENO) == 1;
 }
 
-int HostCommand::StopSignal() const {
-  return HostSignals::TerminationSignal();
+const std::atomic<int>& HostCommand::StopSignal() const {
+  return HostSignals::TerminationFlag();
 }
 
 int HostCommand::BrokenPipeSignal() const {

@@ -22,7 +22,7 @@ class HostCommand : public CommandHost {
   FileSystem::Handle StandardOutput() const override;
   void WriteStandardError(std::string_view text) override;
   bool StandardErrorIsTerminal() const override;
-  int StopSignal() const override;
+  const std::atomic<int>& StopSignal() const override;
   int BrokenPipeSignal() const override;
 
  private:

@@ -111,6 +111,10 @@ void HostSignals::Uninstall() noexcept {
   close(writeFd_);
 }
 
+const std::atomic<int>& HostSignals::TerminationFlag() noexcept {
+  return terminationSignal;
+}
+
 int HostSignals::TerminationSignal() noexcept {
   return terminationSignal.load(std::memory_order_relaxed);
 }

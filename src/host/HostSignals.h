@@ -3,6 +3,7 @@
 #include <signal.h>
 
 #include <array>
+#include <atomic>
 
 namespace zorbel {
 
@@ -37,6 +38,8 @@ class HostSignals {
   // The first terminating signal caught while a HostSignals was alive, or 0. Lock-free, so
   // that a host call interrupted by EINTR can ask.
   static int TerminationSignal() noexcept;
+  // The same as the flag itself, for a loop that looks at it once per step.
+  static const std::atomic<int>& TerminationFlag() noexcept;
 
   static constexpr std::array<int, 7> kCaught{SIGINT,   SIGTERM, SIGHUP, SIGQUIT,
                                               SIGWINCH, SIGCONT, SIGTSTP};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <string_view>
 
 #include "runtime/FileSystem.h"
@@ -26,8 +27,9 @@ class CommandHost {
   virtual void WriteStandardError(std::string_view text) = 0;
   virtual bool StandardErrorIsTerminal() const = 0;
 
-  // The first stop signal caught (SIGINT, SIGTERM or SIGHUP), or 0 while none was.
-  virtual int StopSignal() const = 0;
+  // The first stop signal caught (SIGINT, SIGTERM or SIGHUP), or 0 while none was: a flag the
+  // copy looks at once per record, so it is read without a call.
+  virtual const std::atomic<int>& StopSignal() const = 0;
   // The number of the signal a write to a pipe without reader stands for: a filter whose
   // reader went away ends with 128 plus it.
   virtual int BrokenPipeSignal() const = 0;

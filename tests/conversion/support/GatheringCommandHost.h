@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <csignal>
 #include <string>
 #include <string_view>
@@ -18,7 +19,7 @@ class GatheringCommandHost : public CommandHost {
   FileSystem::Handle StandardOutput() const override { return standardOutput; }
   void WriteStandardError(std::string_view text) override { errors += text; }
   bool StandardErrorIsTerminal() const override { return errorIsTerminal; }
-  int StopSignal() const override { return stop; }
+  const std::atomic<int>& StopSignal() const override { return stop; }
   int BrokenPipeSignal() const override { return SIGPIPE; }
 
   HostFiles files;
@@ -26,7 +27,7 @@ class GatheringCommandHost : public CommandHost {
   FileSystem::Handle standardOutput = -1;
   std::string errors;
   bool errorIsTerminal = false;
-  int stop = 0;
+  std::atomic<int> stop{0};
 };
 
 }  // namespace zorbel
