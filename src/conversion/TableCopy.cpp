@@ -13,9 +13,9 @@ namespace {
 
 constexpr std::string_view kCtrlSCode = "\x04\x1F";  // shift flags Ctrl, scan code of S
 constexpr std::string_view kRecordLengthPicture = "#,###";
-constexpr std::string_view kCountPicture = "##,###";
-constexpr std::size_t kRecordLengthBoxWidth = 24;  // columns 28-51
-constexpr std::size_t kProgressBoxWidth = 40;      // columns 20-59
+constexpr Picture kCountPicture = ParsePicture("##,###");  // taken apart once, here
+constexpr std::size_t kRecordLengthBoxWidth = 24;          // columns 28-51
+constexpr std::size_t kProgressBoxWidth = 40;              // columns 20-59
 
 // A Single rounded to nearest, ties to even, as a 16-bit count; RunError 6 outside the range.
 int ToInteger16(float value) {
@@ -98,7 +98,7 @@ void TableCopy::WriteRecord(std::string_view data) {
   // The counter reaches the terminal as one update: a cursor move and the changed digits.
   TextScreen::Batch update(screen_);
   screen_.MoveCursor(16, 42);
-  WriteWithPicture(screen_, kCountPicture, converted_);
+  WriteWithPicture(screen_, countShown_, kCountPicture, converted_);
 }
 
 }  // namespace zorbel

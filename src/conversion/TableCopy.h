@@ -6,6 +6,7 @@
 #include "conversion/TableReader.h"
 #include "runtime/ChannelTable.h"
 #include "runtime/TrapTable.h"
+#include "screen/PicturePrinter.h"
 #include "screen/Single.h"
 #include "screen/TextScreen.h"
 
@@ -47,8 +48,9 @@ class TableCopy {
   TrapTable& traps_;
 
   Single recordCount_ = 0;
-  Single recordLength_ = 0;  // the data bytes of a record: the header's figure less the flag
-  Single converted_ = 0;     // never reset: counts every record written in this run
+  Single recordLength_ = 0;   // the data bytes of a record: the header's figure less the flag
+  CountingField countShown_;  // the counter's last text, stepped as the count grows
+  Single converted_ = 0;      // never reset: counts every record written in this run
   std::string recordText_;
 };
 

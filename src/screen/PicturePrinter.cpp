@@ -187,13 +187,23 @@ bool CountingField::StepDigits() {
   return false;
 }
 
-void WriteWithPicture(TextScreen& screen, const Picture& picture, Single value) {
-  // Only the thread that writes the screen uses it; a value it did not step is formatted anew.
-  constinit thread_local CountingField last;
-  const std::string_view field = last.Next(picture, value);
+namespace {
+
+void WriteField(TextScreen& screen, std::string_view field) {
   TextScreen::Batch batch(screen);
   screen.PutScreenChars(field);
   screen.EndScreenLine();
+}
+
+}  // namespace
+
+void WriteWithPicture(TextScreen& screen, const Picture& picture, Single value) {
+  WriteField(screen, FieldOf(picture, value).view());
+}
+
+void WriteWithPicture(TextScreen& screen, CountingField& shown, const Picture& picture,
+                      Single value) {
+  WriteField(screen, shown.Next(picture, value));
 }
 
 }  // namespace zorbel

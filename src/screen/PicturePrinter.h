@@ -99,6 +99,9 @@ class CountingField {
 // Writes the field at the cursor, character by character, and ends the line, in one terminal
 // update. A refused picture raises RunError 5 before anything is written.
 void WriteWithPicture(TextScreen& screen, const Picture& picture, Single value);
+// The same for a field rewritten with a count that grows by one: `shown` keeps its last text.
+void WriteWithPicture(TextScreen& screen, CountingField& shown, const Picture& picture,
+                      Single value);
 inline void WriteWithPicture(TextScreen& screen, std::string_view picture, Single value) {
   WriteWithPicture(screen, ParsePicture(picture), value);
 }

@@ -310,9 +310,10 @@ TEST(CountingFieldTest, TheScreenShowsTheSteppedCountAsTheGeneralOne) {
   Keyboard keyboard;
   TextScreen screen{terminal, keyboard};
   screen.ClearScreen();
+  CountingField shown;
   for (Single value = 99'990.0f; value <= 100'010.0f; value = value + 1.0f) {
     screen.MoveCursor(16, 42);
-    WriteWithPicture(screen, "##,###", value);
+    WriteWithPicture(screen, shown, ParsePicture("##,###"), value);
     const auto& shown = terminal.image().cells[15];
     const std::string expected = FormatWithPicture("##,###", value);
     ASSERT_EQ(std::string(shown.begin() + 41, shown.begin() + 41 + expected.size()), expected)
