@@ -10,58 +10,19 @@
 #include <cstring>
 #include <string>
 
+#include "support/PseudoTerminal.h"
+
 namespace zorbel {
 namespace {
 
-// A pseudo-terminal: the test types into the master side, the program side reads the slave.
-class PseudoTerminal {
- public:
-  PseudoTerminal() {
-    master_ = posix_openpt(O_RDWR | O_NOCTTY);
-    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return;
-    slave_ = open(ptsname(master_), O_RDWR | O_NOCTTY);
-  }
-  ~PseudoTerminal() {
-    if (slave_ >= 0) close(slave_);
-    if (master_ >= 0) close(master_);
-  }
-  bool Ready() const { return slave_ >= 0; }
-  int Slave() const { return slave_; }
-
-  void Type(const std::string& bytes) const {
-    ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-  }
-
-  // What the program side can read, waiting a generous while for the first byte.
-  std::string Received() const {
-    std::string bytes;
-    pollfd fd{slave_, POLLIN, 0};
-    while (poll(&fd, 1, bytes.empty() ? 5000 : 100) > 0) {
-      char buffer[64];
-      ssize_t count = read(slave_, buffer, sizeof buffer);
-      if (count <= 0) break;
-      bytes.append(buffer, static_cast<std::size_t>(count));
-    }
-    return bytes;
-  }
-
-  termios Settings() const {
-    termios settings{};
-    EXPECT_EQ(tcgetattr(slave_, &settings), 0);
-    return settings;
-  }
-
- private:
-  int master_ = -1;
-  int slave_ = -1;
-};
+using testing::PseudoTerminal;
 
 bool SameSettings(const termios& a, const termios& b) {
   return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
          a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
 }
 
-class RawModeTest : public testing::Test {
+class RawModeTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!terminal_.Ready()) GTEST_SKIP() << "no pseudo-terminal available";

@@ -16,6 +16,7 @@
 #include "keyboard/Keyboard.h"
 #include "screen/TerminalSize.h"
 #include "screen/TextScreen.h"
+#include "support/PseudoTerminal.h"
 #include "support/RandomScreenWork.h"
 #include "support/VtModel.h"
 
@@ -405,23 +406,17 @@ TEST(TtyTerminalFailure, GoneTerminalStopsTheWrites) {
 }
 
 TEST(TerminalSizeTest, ReadsTheSizeOfAPseudoTerminal) {
-  const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-  ASSERT_GE(master, 0);
-  ASSERT_EQ(grantpt(master), 0);
-  ASSERT_EQ(unlockpt(master), 0);
+  testing::PseudoTerminal terminal;
+  ASSERT_TRUE(terminal.Ready());
   winsize size{};
   size.ws_col = 100;
   size.ws_row = 30;
-  ASSERT_EQ(ioctl(master, TIOCSWINSZ, &size), 0);
-  const int slave = open(ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
-  ASSERT_GE(slave, 0);
-  const auto seen = QueryTerminalSize(slave);
+  ASSERT_EQ(ioctl(terminal.Master(), TIOCSWINSZ, &size), 0);
+  const auto seen = QueryTerminalSize(terminal.Slave());
   ASSERT_TRUE(seen.has_value());
   EXPECT_EQ(seen->columns, 100);
   EXPECT_EQ(seen->rows, 30);
   EXPECT_TRUE(HoldsScreen(*seen));
-  close(slave);
-  close(master);
 }
 
 TEST(TerminalSizeTest, PipeHasNoTerminalSize) {

@@ -21,6 +21,7 @@
 #include "host/HostSignals.h"
 #include "keyboard/KeyDecoder.h"
 #include "keyboard/TextKeyDecoder.h"
+#include "support/PseudoTerminal.h"
 
 namespace zorbel {
 namespace {
@@ -52,7 +53,7 @@ class HangGuard {
   std::thread thread_;
 };
 
-class KeyboardReaderTest : public testing::Test {
+class KeyboardReaderTest : public ::testing::Test {
  protected:
   void SetUp() override {
     int fds[2];
@@ -237,12 +238,9 @@ TEST_F(KeyboardReaderSignalTest, ACallBegunAfterTheSignalIsInterrupted) {
 
 // A terminal that hangs up is SIGHUP, whether its signal comes first, later or never.
 TEST(KeyboardReaderHangUpTest, ATerminalThatHangsUpRequestsTerminationBySighup) {
-  const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-  ASSERT_GE(master, 0);
-  ASSERT_EQ(grantpt(master), 0);
-  ASSERT_EQ(unlockpt(master), 0);
-  const int terminal = open(ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
-  ASSERT_GE(terminal, 0);
+  testing::PseudoTerminal pty;
+  ASSERT_TRUE(pty.Ready());
+  const int terminal = pty.Slave();
   termios raw{};
   ASSERT_EQ(tcgetattr(terminal, &raw), 0);
   cfmakeraw(&raw);  // keys one by one, as the program sets its terminal
@@ -250,9 +248,9 @@ TEST(KeyboardReaderHangUpTest, ATerminalThatHangsUpRequestsTerminationBySighup) 
   Keyboard keyboard;
   HangGuard guard(keyboard);
   KeyboardReader reader(keyboard, terminal, std::make_unique<KeyDecoder>());
-  ASSERT_EQ(write(master, "a", 1), 1);
+  pty.Type("a");
   EXPECT_EQ(keyboard.ReadKey(), (KeyPress{'a', 30, 0}));
-  close(master);
+  pty.CloseMaster();
   try {
     keyboard.ReadKey();
     ADD_FAILURE() << "ReadKey returned a key";
@@ -263,7 +261,6 @@ TEST(KeyboardReaderHangUpTest, ATerminalThatHangsUpRequestsTerminationBySighup) 
   }
   EXPECT_FALSE(keyboard.InputHasEnded());
   reader.Stop();
-  close(terminal);
 }
 
 TEST_F(KeyboardReaderSignalTest, ResizeContinueAndStopReachTheHostChangeHandler) {
