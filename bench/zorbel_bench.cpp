@@ -4,7 +4,10 @@
 //   terminal  zorbel on a pseudo-terminal drained as fast     against  zorbel_terminal_reference
 //             as it comes                                               on a pseudo-terminal
 //   command   zorbel TABLE OUTPUT                             against  cp
-// Each timed pair runs several times, the two alternating; the table shows medians. Reads and
+// Each timed pair runs several times, the two alternating, each run writing a new output file
+// (an existing one is removed first, so that no run waits for an earlier one's data to reach the
+// disk); a pair shorter than a second runs more often, up to 60 times. The table shows the runs
+// and the medians. Reads and
 // writes are system calls per record (from /proc/PID/io); terminal writes per record are the
 // terminal run's writes less the batch run's and less the dialogue's own (measured on a table
 // without records). Peak resident size is the largest of zorbel's runs.
@@ -183,21 +186,35 @@ struct Measured {
   std::vector<double> reference;
 };
 
-// Alternates zorbel and the reference `runs` times each.
+// Alternates zorbel and the reference at least `runs` times each, and until the pairs took
+// about kPairSeconds times `runs`, so that a short case is not decided by a few start-ups.
 Measured Alternate(int runs, const std::function<Run()>& zorbel,
                    const std::function<Run()>& reference) {
+  constexpr double kPairSeconds = 1.0;
+  constexpr int kMostRuns = 60;
   Measured measured;
-  for (int i = 0; i < runs; ++i) {
+  double spent = 0;
+  for (int i = 0; i < runs || (spent < kPairSeconds * runs && i < kMostRuns); ++i) {
     measured.zorbel.push_back(zorbel());
     measured.reference.push_back(reference().seconds);
+    spent += measured.zorbel.back().seconds + measured.reference.back();
   }
   return measured;
+}
+
+// A run that writes `output` anew.
+std::function<Run()> Fresh(const fs::path& output, std::function<Run()> run) {
+  return [output, run = std::move(run)] {
+    fs::remove(output);
+    return run();
+  };
 }
 
 struct Row {
   std::string name;
   std::string reference;
   Table table;
+  std::size_t runs;
   double megabytes;
   double zorbelSeconds;
   double referenceSeconds;
@@ -223,6 +240,7 @@ Row Summarise(const std::string& name, const std::string& reference, const Table
   return {name,
           reference,
           table,
+          measured.zorbel.size(),
           megabytes,
           Median(seconds),
           Median(measured.reference),
@@ -235,9 +253,9 @@ Row Summarise(const std::string& name, const std::string& reference, const Table
 }
 
 void PrintRows(const std::vector<Row>& rows) {
-  std::printf("\n%-9s %-11s %9s %6s %8s %8s %6s %6s %6s %9s %10s %7s %s\n", "case", "reference",
-              "records", "MB", "zorbel s", "ref s", "ratio", "rd/rec", "wr/rec", "tty wr/rec",
-              "peak KiB", "output", "target");
+  std::printf("\n%-9s %-11s %9s %6s %4s %8s %8s %6s %6s %6s %9s %10s %7s %s\n", "case", "reference",
+              "records", "MB", "runs", "zorbel s", "ref s", "ratio", "rd/rec", "wr/rec",
+              "tty wr/rec", "peak KiB", "output", "target");
   for (const Row& row : rows) {
     const double ratio = row.zorbelSeconds / row.referenceSeconds;
     char terminal[16] = "-";
@@ -246,11 +264,12 @@ void PrintRows(const std::vector<Row>& rows) {
     }
     const bool met = ratio <= row.target && row.peakKiB < 8 * 1024 &&
                      (!row.terminalWritesPerRecord || *row.terminalWritesPerRecord < 1.01);
-    std::printf("%-9s %-11s %9ld %6.1f %8.3f %8.3f %6.2f %6.3f %6.3f %10s %9ld %7s <=%.2f %s\n",
-                row.name.c_str(), row.reference.c_str(), row.table.records, row.megabytes,
-                row.zorbelSeconds, row.referenceSeconds, ratio, row.readsPerRecord,
-                row.writesPerRecord, terminal, row.peakKiB, row.outputsMatch ? "same" : "WRONG",
-                row.target, met ? "met" : "missed");
+    std::printf(
+        "%-9s %-11s %9ld %6.1f %4zu %8.3f %8.3f %6.2f %6.3f %6.3f %10s %9ld %7s <=%.2f %s\n",
+        row.name.c_str(), row.reference.c_str(), row.table.records, row.megabytes, row.runs,
+        row.zorbelSeconds, row.referenceSeconds, ratio, row.readsPerRecord, row.writesPerRecord,
+        terminal, row.peakKiB, row.outputsMatch ? "same" : "WRONG", row.target,
+        met ? "met" : "missed");
   }
 }
 
@@ -297,7 +316,7 @@ int main(int argc, char** argv) {
   const std::string prompt = "convert:";  // unchanged blanks are never sent: a word without one
   const std::string keys = "table.dbf\rout.txt\r";
 
-  std::printf("zorbel %s, %d runs each, medians\n", zorbel.c_str(), runs);
+  std::printf("zorbel %s, at least %d runs each, medians\n", zorbel.c_str(), runs);
   // The dialogue's own terminal writes, from a table without records, are not the copy's.
   WriteTable(tablePath, {0, 100});
   const long dialogueWrites = RunOnTerminal(folder, dialogue, prompt, keys, nullptr).writes -
@@ -312,8 +331,10 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
 
     // Batch: the first run of each is the output check.
-    const auto batch = [&] { return RunRedirected(folder, dialogue, "answers.txt", "/dev/null"); };
-    const auto copy = [&] { return RunRedirected(folder, dd, nullptr, nullptr); };
+    const auto batch =
+        Fresh(out, [&] { return RunRedirected(folder, dialogue, "answers.txt", "/dev/null"); });
+    const auto copy =
+        Fresh(referenceOut, [&] { return RunRedirected(folder, dd, nullptr, nullptr); });
     batch();
     bool match = HoldsExpectedLines(out, table);
     copy();
@@ -337,8 +358,8 @@ int main(int argc, char** argv) {
     fs::remove(zorbelShown);
     fs::remove(referenceShown);
     const Measured terminalRuns = Alternate(
-        runs, [&] { return RunOnTerminal(folder, dialogue, prompt, keys, nullptr); },
-        [&] { return RunOnTerminal(folder, loop, "", "", nullptr); });
+        runs, Fresh(out, [&] { return RunOnTerminal(folder, dialogue, prompt, keys, nullptr); }),
+        Fresh(referenceOut, [&] { return RunOnTerminal(folder, loop, "", "", nullptr); }));
     Row row = Summarise("terminal", "loop", table, megabytes, terminalRuns, match, 1.15);
     row.terminalWritesPerRecord =
         static_cast<double>(terminalRuns.zorbel.back().writes - batchRuns.zorbel.back().writes -
@@ -357,12 +378,12 @@ int main(int argc, char** argv) {
     std::printf("table: %ld records of %d bytes, %.1f MB\n", table.records, table.recordLength,
                 megabytes);
     std::fflush(stdout);
-    const auto convert = [&] {
+    const auto convert = Fresh(out, [&] {
       return RunRedirected(folder, {zorbel, "table.dbf", "out.txt"}, nullptr, nullptr);
-    };
-    const auto copy = [&] {
+    });
+    const auto copy = Fresh(referenceOut, [&] {
       return RunRedirected(folder, {"/bin/cp", "table.dbf", "reference.txt"}, nullptr, nullptr);
-    };
+    });
     convert();
     bool match = HoldsExpectedLines(out, table);
     copy();

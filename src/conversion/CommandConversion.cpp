@@ -131,7 +131,8 @@ LineWriter OpenOutput(const std::string& name, const TableFile& table, CommandHo
   if (isTable(file)) throw CommandFailure(shown, itself);
   if (file.facts.kind == FileKind::kDirectory) throw CommandFailure(shown, "a directory");
   const bool regular = file.facts.kind == FileKind::kRegular;
-  if (regular) {
+  // An empty file is not cut: ext4 would write a file cut to nothing out whole at its close.
+  if (regular && file.facts.size != 0) {
     if (const int error = files.CutTo(handle.get(), 0); error != 0) throw failed(error);
   }
   return LineWriter(files, std::move(handle), shown, regular);

@@ -30,6 +30,8 @@ TableCopy::TableCopy(TextScreen& screen, ChannelTable& channels, TrapTable& trap
     : screen_(screen), channels_(channels), traps_(traps) {}
 
 void TableCopy::CopyTable() {
+  ctrlSArmed_ = false;
+  dataLength_ = -1;
   WriteLineAt(screen_, 23, 1, "Press any key to abort");
   TableReader reader(*this);
   const TableHeader header = reader.ReadHeader();
@@ -52,10 +54,17 @@ void TableCopy::FinishRoutine() {
 
 uint8_t TableCopy::CountedByteRead() {
   traps_.PollTraps();
+  // Once armed, the trap stays as armed for the rest of this copy: only its handler changes
+  // it, and the handler leaves the copy.
+  if (!ctrlSArmed_) ArmCtrlS();
+  return PlainByteRead();
+}
+
+void TableCopy::ArmCtrlS() {
   traps_.DefineKeyTrap(kCtrlSKey, kCtrlSCode);
   traps_.SetKeyTrapHandler(kCtrlSKey, [this] { FinishRoutine(); });
   traps_.EnableKeyTrap(kCtrlSKey);
-  return PlainByteRead();
+  ctrlSArmed_ = true;
 }
 
 uint8_t TableCopy::PlainByteRead() {
@@ -64,14 +73,18 @@ uint8_t TableCopy::PlainByteRead() {
 
 bool TableCopy::RecordFollows() {
   const bool atEnd = channels_.ChannelAtEnd(kTableChannel) == -1;
-  const bool keyPressed = !screen_.PollKey().empty();
+  // Polled only when a key waits: with none, the poll has nothing to drop or return.
+  const bool keyPressed = screen_.KeyWaiting() && !screen_.PollKey().empty();
   return !atEnd && !keyPressed;
 }
 
-const std::string& TableCopy::RecordData() {
-  // Into the same string every time: no allocation per record.
-  channels_.ReadChannelBytes(ToInteger16(recordLength_), kTableChannel, recordText_);
-  return recordText_;
+std::string_view TableCopy::RecordData() {
+  // The record length never changes during a copy: rounded once, at the first record, where
+  // an overflow is raised.
+  if (dataLength_ < 0) dataLength_ = ToInteger16(recordLength_);
+  // Mostly a view into the channel's buffer; a record across a refill comes through the same
+  // string every time, so no record allocates.
+  return channels_.ReadChannelBytes(dataLength_, kTableChannel, recordSpill_);
 }
 
 void TableCopy::ShowRecordLengthBox() {

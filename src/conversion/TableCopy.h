@@ -32,13 +32,14 @@ class TableCopy {
   // The end test of channel 1, then a key poll; both on every pass, a waiting key discarded.
   bool RecordFollows();
   // The record's data bytes, its length the header's record length less the flag.
-  const std::string& RecordData();
+  std::string_view RecordData();  // good until the next read
 
  private:
   static constexpr int kTableChannel = 1;
   static constexpr int kTextChannel = 2;
   static constexpr int kCtrlSKey = 20;
 
+  void ArmCtrlS();
   void ShowRecordLengthBox();
   void ShowProgressBox();
   void WriteRecord(std::string_view data);
@@ -51,7 +52,9 @@ class TableCopy {
   Single recordLength_ = 0;   // the data bytes of a record: the header's figure less the flag
   CountingField countShown_;  // the counter's last text, stepped as the count grows
   Single converted_ = 0;      // never reset: counts every record written in this run
-  std::string recordText_;
+  bool ctrlSArmed_ = false;   // in this copy
+  int dataLength_ = -1;       // recordLength_ rounded, once a record was read
+  std::string recordSpill_;
 };
 
 static_assert(TableSource<TableCopy>);

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 #include <variant>
@@ -97,15 +98,15 @@ class ChannelTable::Channel {
   const std::string& path() const { return path_; }
   const FileIdentity& identity() const { return identity_; }
 
-  // The common case of a read, whole in the buffer: one copy, nothing fetched, nothing that can
-  // fail but the room for the bytes. False, with nothing taken, when the buffer is short.
-  bool ReadBuffered(int count, std::string& bytes) {
+  // The common case of a read, whole in the buffer (refilled first when it is exhausted): a
+  // view of it, nothing copied. Empty, with nothing taken, when the buffer is short.
+  std::optional<std::string_view> ReadBuffered(int count) {
     InputBuffer& in = input();
-    if (count > in.fill - in.next || !in.moreData) return false;
-    Resize(bytes, count);
-    std::memcpy(bytes.data(), in.bytes.data() + in.next, static_cast<size_t>(count));
+    if (count > 0 && in.next == in.fill && !FillIfEmpty()) return std::nullopt;
+    if (count > in.fill - in.next || !in.moreData) return std::nullopt;
+    const std::string_view bytes(in.bytes.data() + in.next, static_cast<size_t>(count));
     in.next += count;
-    return true;
+    return bytes;
   }
 
   // Exactly count bytes into bytes, all of them data (0x1A included: only the end test treats
@@ -228,7 +229,7 @@ class ChannelTable::Channel {
     OutputBuffer& out = output();
     if (out.cutPending) {
       out.cutPending = false;
-      if (const int error = files_.CutTo(handle_.get(), 0); error != 0) {
+      if (const int error = CutUnlessEmpty(); error != 0) {
         Raise(RunErrorForHostError(error, TransferStep()));
       }
     }
@@ -243,6 +244,14 @@ class ChannelTable::Channel {
       handle_.Close();
       Raise(error::kDiskFull);
     }
+  }
+
+  // An empty file is left as it is: ext4 takes a file cut to nothing for one being replaced
+  // and writes all of it out at its close, which then waits.
+  int CutUnlessEmpty() {
+    const FileSystem::Looked file = files_.FactsOfHandle(handle_.get());
+    if (file.error == 0 && file.facts.size == 0) return 0;
+    return files_.CutTo(handle_.get(), 0);
   }
 
   FileSystem& files_;
@@ -299,19 +308,22 @@ void ChannelTable::OpenChannel(std::string_view name, int number, int mode) {
 
 std::string ChannelTable::ReadChannelBytes(int count, int number) {
   std::string bytes;
-  ReadChannelBytes(count, number, bytes);
-  return bytes;
+  return std::string(ReadChannelBytes(count, number, bytes));
 }
 
-void ChannelTable::ReadChannelBytes(int count, int number, std::string& bytes) {
+std::string_view ChannelTable::ReadChannelBytes(int count, int number, std::string& spill) {
   Channel& channel = Expect(number, kInput, error::kInputPastEndOfFile);
   if (count < 0) Raise(error::kIllegalFunctionCall);
   try {
-    if (!channel.ReadBuffered(count, bytes)) channel.Read(count, bytes);
+    if (const std::optional<std::string_view> buffered = channel.ReadBuffered(count)) {
+      return *buffered;
+    }
+    channel.Read(count, spill);
   } catch (const RunError&) {
-    bytes.clear();
+    spill.clear();
     throw;
   }
+  return spill;
 }
 
 uint8_t ChannelTable::ReadChannelByte(int number) {

@@ -33,9 +33,10 @@ class ChannelTable {
 
   void OpenChannel(std::string_view name, int number, int mode);
   std::string ReadChannelBytes(int count, int number);
-  // The same into bytes, whose capacity is reused, so that a copy loop reads every record
-  // without allocating. After a failure bytes holds nothing of use.
-  void ReadChannelBytes(int count, int number, std::string& bytes);
+  // The same as a view, so that a copy loop reads every record without copying or allocating:
+  // into the channel's buffer when the bytes lie whole in it (good until the channel's next
+  // read), else through spill, whose room is reused. After a failure spill holds nothing.
+  std::string_view ReadChannelBytes(int count, int number, std::string& spill);
   // One byte, as ReadChannelBytes(1, number) gives it, without a string: the header's bytes
   // and every record's deletion flag come this way.
   uint8_t ReadChannelByte(int number);

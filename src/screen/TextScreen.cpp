@@ -1,6 +1,7 @@
 #include "screen/TextScreen.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "error/RunError.h"
 #include "keyboard/ExtendedKeys.h"
@@ -51,7 +52,7 @@ void TextScreen::PutScreenChars(std::string_view codes) {
     const std::size_t run =
         std::min(codes.size(), static_cast<std::size_t>(kScreenColumns + 1 - cursorColumn_));
     auto& row = image_.cells[cursorRow_ - 1];
-    std::copy_n(codes.begin(), run, row.begin() + (cursorColumn_ - 1));
+    std::memcpy(row.data() + (cursorColumn_ - 1), codes.data(), run);
     damage_.Mark(cursorRow_ - 1, cursorColumn_ - 1, cursorColumn_ - 1 + static_cast<int>(run));
     cursorColumn_ += static_cast<int>(run);
     codes.remove_prefix(run);
@@ -136,8 +137,7 @@ void TextScreen::Write(std::string_view text) {
     Put(static_cast<uint8_t>(c));
 }
 
-void TextScreen::Present() {
-  if (batchDepth_ > 0) return;
+void TextScreen::PresentNow() {
   image_.cursorRow = cursorRow_;
   image_.cursorColumn = std::min(cursorColumn_, kScreenColumns);
   terminal_.Present(image_, damage_);

@@ -54,7 +54,7 @@ class TextScreen {
    public:
     explicit Batch(TextScreen& screen) : screen_(screen) { ++screen_.batchDepth_; }
     ~Batch() {
-      if (--screen_.batchDepth_ == 0) screen_.Present();
+      if (--screen_.batchDepth_ == 0) screen_.PresentNow();
     }
     Batch(const Batch&) = delete;
     Batch& operator=(const Batch&) = delete;
@@ -67,7 +67,11 @@ class TextScreen {
   void Put(uint8_t code);
   void EndLine();
   void Write(std::string_view text);
-  void Present();
+  // Inline: inside a batch, every operation's update is this one test.
+  void Present() {
+    if (batchDepth_ == 0) PresentNow();
+  }
+  void PresentNow();
 
   Terminal& terminal_;
   Keyboard& keyboard_;

@@ -148,42 +148,41 @@ TEST_F(ChannelReadTest, EachRefillIsOneReadOfUpTo512Bytes) {
   EXPECT_EQ(host_.reads, (std::vector<size_t>{512, 512, 512, 512}));
 }
 
-TEST_F(ChannelReadTest, ReadingIntoTheCallersBytesReusesTheirRoom) {
+// Within the buffer, or at the start of a refill, the bytes are a view of it and the spill is
+// not touched; across a refill they come through the spill, whose room is reused.
+TEST_F(ChannelReadTest, AViewCopiesOnlyTheBytesThatCrossARefill) {
   const std::string bytes = Pattern(1500);
   ChannelTable& table = OpenInput(bytes);
-  std::string record = "left over from before";
-  table.ReadChannelBytes(100, 1, record);
-  EXPECT_EQ(record, bytes.substr(0, 100));
-  const char* const room = record.data();
-  const size_t capacity = record.capacity();
-  // Across refills, and shorter: the same room, exactly the bytes asked for.
-  for (size_t at = 100; at + 100 <= 1500; at += 100) {
-    table.ReadChannelBytes(100, 1, record);
+  std::string spill = "left over from before";
+  spill.reserve(200);
+  const char* const room = spill.data();
+  int throughSpill = 0;
+  for (size_t at = 0; at + 100 <= 1500; at += 100) {
+    const std::string_view record = table.ReadChannelBytes(100, 1, spill);
     EXPECT_EQ(record, bytes.substr(at, 100)) << at;
-    EXPECT_EQ(record.data(), room) << at;
-    EXPECT_EQ(record.capacity(), capacity) << at;
+    const bool crosses = at % 512 != 0 && at / 512 != (at + 99) / 512;
+    EXPECT_EQ(record.data() == spill.data(), crosses) << at;
+    if (crosses) ++throughSpill;
+    if (throughSpill == 0) {
+      EXPECT_EQ(spill, "left over from before") << at;
+    }
+    EXPECT_EQ(spill.data(), room) << at;
   }
-  table.ReadChannelBytes(0, 1, record);
-  EXPECT_EQ(record, "");
-  EXPECT_EQ(host_.reads.size(), 3u);  // still one host read per 512 bytes
-
-  // The rules of the other form: 100 asked, 0 left, 62, and the caller's bytes hold none.
-  record = "stale";
-  EXPECT_EQ(RunErrorOf([&] { table.ReadChannelBytes(100, 1, record); }), 62);
-  EXPECT_EQ(record, "");
-  EXPECT_EQ(RunErrorOf([&] { table.ReadChannelBytes(-1, 1, record); }), 5);
-  EXPECT_EQ(RunErrorOf([&] { table.ReadChannelBytes(1, 9, record); }), 52);
-  EXPECT_EQ(table.ChannelAtEnd(1), -1);
+  EXPECT_EQ(throughSpill, 2);  // records at 500 and 1000
+  EXPECT_EQ(table.ReadChannelBytes(0, 1, spill), "");
 }
 
-TEST_F(ChannelReadTest, ReadingIntoTheCallersBytesPastTheEndLosesWhatRemained) {
+TEST_F(ChannelReadTest, AViewReadFollowsTheRulesOfTheCopyingOne) {
   ChannelTable& table = OpenInput("12345678");
-  std::string record;
-  table.ReadChannelBytes(5, 1, record);
-  EXPECT_EQ(record, "12345");
-  EXPECT_EQ(RunErrorOf([&] { table.ReadChannelBytes(5, 1, record); }), 62);
-  EXPECT_EQ(record, "");
+  std::string spill;
+  EXPECT_EQ(table.ReadChannelBytes(5, 1, spill), "12345");
+  // 5 asked, 3 left: 62, those 3 are gone, and the spill holds nothing.
+  spill = "stale";
+  EXPECT_EQ(RunErrorOf([&] { table.ReadChannelBytes(5, 1, spill); }), 62);
+  EXPECT_EQ(spill, "");
   EXPECT_EQ(table.ChannelAtEnd(1), -1);
+  EXPECT_EQ(RunErrorOf([&] { table.ReadChannelBytes(-1, 1, spill); }), 5);
+  EXPECT_EQ(RunErrorOf([&] { table.ReadChannelBytes(1, 9, spill); }), 52);
 }
 
 // A dBASE table whose header and records hold byte 26 wherever a figure allows it.

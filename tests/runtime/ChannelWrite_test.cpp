@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "error/RunError.h"
@@ -93,6 +95,27 @@ TEST_F(ChannelWriteTest, AnExistingFileIsCutAtTheClose) {
     table.CloseAllChannels();
   }
   EXPECT_EQ(SizeOf(Out()), 0);
+}
+
+// A cut of an empty file changes nothing but costs a flush of the whole file at its close on
+// ext4; only a file with bytes to lose is cut.
+TEST_F(ChannelWriteTest, OnlyAFileWithContentIsCut) {
+  const struct {
+    const char* name;
+    std::optional<std::string> before;  // nothing: no file
+    int cuts;
+  } cases[] = {{"absent", std::nullopt, 0}, {"empty", "", 0}, {"with content", "old", 1}};
+  for (const auto& c : cases) {
+    std::remove(Out().c_str());
+    if (c.before) WriteWholeFile(Out(), *c.before);
+    FaultyHostFiles host;
+    ChannelTable table(host);
+    table.OpenChannel("out.txt", 2, kOut);
+    table.WriteChannelLine(2, std::string(600, 'n'));
+    table.CloseAllChannels();
+    EXPECT_EQ(host.cuts, c.cuts) << c.name;
+    EXPECT_EQ(ReadWholeFile(Out()), std::string(600, 'n') + "\r\n") << c.name;
+  }
 }
 
 TEST_F(ChannelWriteTest, LinesAreWrittenUnchangedAndEndedByCrLf) {

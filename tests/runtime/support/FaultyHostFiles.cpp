@@ -20,6 +20,7 @@ int FaultyHostFiles::Create(const std::string& path) {
 }
 
 int FaultyHostFiles::CutTo(Handle handle, std::uint64_t length) {
+  ++cuts;
   if (cutError != 0) return cutError;
   return HostFiles::CutTo(handle, length);
 }

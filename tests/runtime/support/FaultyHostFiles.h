@@ -24,6 +24,7 @@ class FaultyHostFiles : public HostFiles {
 
   std::vector<size_t> reads;   // bytes asked for
   std::vector<size_t> writes;  // bytes handed over
+  int cuts = 0;
   int closes = 0;
 
   Opened OpenForReading(const std::string& path) override;
