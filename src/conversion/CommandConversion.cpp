@@ -3,9 +3,9 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <utility>
-#include <vector>
 
 #include "conversion/TableFile.h"
 #include "conversion/TableReader.h"
@@ -33,16 +33,15 @@ class LineWriter {
       : files_(files),
         handle_(std::move(handle)),
         nameShown_(std::move(nameShown)),
-        cutOnFailure_(cutOnFailure) {
-    block_.resize(TableFile::kBlockSize);
-  }
+        cutOnFailure_(cutOnFailure) {}
 
   void Put(std::string_view data) {
     const std::size_t lineLength = data.size() + kLineEnd.size();
-    if (block_.size() - filled_ < lineLength) Flush();
+    if (kBlockSize - filled_ < lineLength) Flush();
     lineLength_ = lineLength;
-    std::memcpy(block_.data() + filled_, data.data(), data.size());
-    std::memcpy(block_.data() + filled_ + data.size(), kLineEnd.data(), kLineEnd.size());
+    char* at = block_.get() + filled_;
+    std::memcpy(at, data.data(), data.size());
+    std::memcpy(at + data.size(), kLineEnd.data(), kLineEnd.size());
     filled_ += lineLength;
   }
 
@@ -60,7 +59,7 @@ class LineWriter {
     };
     int error = 0;
     try {
-      error = WriteEvery(files_, handle_.get(), std::string_view(block_.data(), filled_), done);
+      error = WriteEvery(files_, handle_.get(), std::string_view(block_.get(), filled_), done);
     } catch (const TerminationRequested&) {
       settle();
       throw;
@@ -81,6 +80,8 @@ class LineWriter {
   const std::string& nameShown() const { return nameShown_; }
 
  private:
+  static constexpr std::size_t kBlockSize = TableFile::kBlockSize;
+
   [[noreturn]] void Failed(int error) {
     if (error == EPIPE) throw ReaderGone{};
     // A failure cutting it says less than the one being reported.
@@ -94,7 +95,8 @@ class LineWriter {
   OwnedHandle handle_;
   std::string nameShown_;
   bool cutOnFailure_;
-  std::vector<char> block_;
+  // Not cleared: only the bytes Put fills are ever written.
+  std::unique_ptr<char[]> block_ = std::make_unique_for_overwrite<char[]>(kBlockSize);
   std::size_t filled_ = 0;
   std::size_t lineLength_ = 0;
   uint64_t written_ = 0;
@@ -148,21 +150,10 @@ class Progress {
 
   // Called after every record; looks at the clock only now and then.
   void Converted(unsigned long long converted, uint32_t announced, const TableFile& table) {
-    if (!shown_ || ++sinceLook_ < kRecordsPerLook) return;
-    sinceLook_ = 0;
-    const Clock::time_point now = Clock::now();
-    if (now - lastShown_ < kInterval) return;
-    lastShown_ = now;
-    const double seconds = std::chrono::duration<double>(now - start_).count();
-    std::string line = WithThousands(converted) + " of " + WithThousands(announced) + " records";
-    if (table.size() && *table.size() > 0) {
-      line += ", " + std::to_string(table.bytesTaken() * 100 / *table.size()) + "% read";
-    }
-    if (seconds > 0) {
-      line +=
-          ", " + WithThousands(static_cast<unsigned long long>(converted / seconds)) + " records/s";
-    }
-    Show(line);
+    if (--untilLook_ != 0) [[likely]]
+      return;
+    untilLook_ = kRecordsPerLook;
+    if (shown_) Look(converted, announced, table);
   }
 
   // The summary in place of the progress line.
@@ -181,6 +172,22 @@ class Progress {
  private:
   static constexpr int kRecordsPerLook = 1024;
 
+  void Look(unsigned long long converted, uint32_t announced, const TableFile& table) {
+    const Clock::time_point now = Clock::now();
+    if (now - lastShown_ < kInterval) return;
+    lastShown_ = now;
+    const double seconds = std::chrono::duration<double>(now - start_).count();
+    std::string line = WithThousands(converted) + " of " + WithThousands(announced) + " records";
+    if (table.size() && *table.size() > 0) {
+      line += ", " + std::to_string(table.bytesTaken() * 100 / *table.size()) + "% read";
+    }
+    if (seconds > 0) {
+      line +=
+          ", " + WithThousands(static_cast<unsigned long long>(converted / seconds)) + " records/s";
+    }
+    Show(line);
+  }
+
   void Show(const std::string& line) {
     std::string text = "\r" + line;
     if (line.size() < width_) text.append(width_ - line.size(), ' ');
@@ -192,7 +199,7 @@ class Progress {
   bool shown_;
   Clock::time_point start_ = Clock::now();
   Clock::time_point lastShown_ = start_;
-  int sinceLook_ = 0;
+  int untilLook_ = kRecordsPerLook;
   std::size_t width_ = 0;
 };
 

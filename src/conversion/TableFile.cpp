@@ -8,7 +8,6 @@
 namespace zorbel {
 namespace {
 
-constexpr uint8_t kEndMarker = 0x1A;
 constexpr int kLargestRecordLength = 32768;  // its data, 32,767 bytes, is the longest line
 
 // The flag of a table that is read, not mapped.

@@ -56,6 +56,27 @@ class TableFile {
   uint8_t PlainByteRead() { return NextHeaderByte(); }
   bool RecordFollows();
   std::string_view RecordData();
+  // After a record that RecordData gave: the records lying whole in the bytes at hand, each
+  // handed to `take(flag, data)` as one by one, up to a stop signal or a marker where a record
+  // would begin (RecordFollows then tells). Only the end of the bytes at hand is tested for the
+  // lot; `take` may end the table (EndWhereLost), which leaves no bytes at hand.
+  template <typename Take>
+  void TakeRecordsAtHand(Take&& take) {
+    if (!header_) return;
+    const std::size_t length = header_->recordLength;
+    while (end_ - position_ >= length) {
+      if (stop_.load(std::memory_order_relaxed) != 0) [[unlikely]]
+        return;
+      const char* record = bytes_ + position_;
+      const auto flag = static_cast<uint8_t>(record[0]);
+      if (flag == kEndMarker) [[unlikely]]
+        return;
+      ++recordsStarted_;
+      recordStart_ = start_ + position_;
+      position_ += length;
+      take(flag, std::string_view(record + 1, length - 1));
+    }
+  }
 
   const std::string& nameShown() const { return nameShown_; }
   uint64_t bytesTaken() const { return start_ + position_; }
@@ -77,6 +98,8 @@ class TableFile {
   void EndWhereLost();
 
  private:
+  static constexpr uint8_t kEndMarker = 0x1A;
+
   uint8_t NextHeaderByte();
   [[noreturn]] void EndsInsideHeader(uint64_t at) const;
   // The file's size taken again, 0 when the host cannot tell it.

@@ -356,6 +356,46 @@ TEST_F(CommandConversionTest, RealTableCutBetweenTwoWindowsEndsAsItsRead) {
   EXPECT_EQ(ReadFile("mapped.txt").size(), (record - 1) * 20);
 }
 
+// The host's files; the stop signal rises while the window numbered `stopAt` is mapped.
+class StoppingFiles : public HostFiles {
+ public:
+  StoppingFiles(std::atomic<int>& stop, int stopAt) : stop_(stop), stopAt_(stopAt) {}
+
+  Window Map(Handle handle, std::uint64_t offset, std::size_t count) override {
+    if (++maps_ == stopAt_) stop_ = SIGTERM;
+    return HostFiles::Map(handle, offset, count);
+  }
+
+ private:
+  std::atomic<int>& stop_;
+  int stopAt_;
+  int maps_ = 0;
+};
+
+class StoppingHost : public GatheringCommandHost {
+ public:
+  explicit StoppingHost(int stopAt) : stopping(stop, stopAt) {}
+  FileSystem& Files() override { return stopping; }
+  StoppingFiles stopping;
+};
+
+// A stop signal caught in the middle of the table ends it before the next record, also where
+// the following records lie whole in the bytes at hand. The first window of 200 bytes holds
+// the header (97) and five records; the sixth, begun there, maps the second window, which
+// raises the signal: six lines.
+TEST_F(CommandConversionTest, StopSignalMidTableEndsBeforeTheNextRecord) {
+  const DbfTable table = SampleTable(30);
+  WriteFile("table.dbf", table.Bytes());
+  StoppingHost host(2);
+  EXPECT_EQ(ConvertOnCommandLine({.table = "table.dbf", .output = "out.txt", .window = 200}, host),
+            128 + SIGTERM);
+  std::string expected;
+  for (int i = 0; i < 6; ++i)
+    expected += table.records[static_cast<std::size_t>(i)] + "\r\n";
+  EXPECT_EQ(ReadFile("out.txt"), expected);
+  EXPECT_EQ(host.errors, "");
+}
+
 // Standard input is read where it stands, not mapped from the file's start.
 TEST_F(CommandConversionTest, StandardInputIsReadFromItsPosition) {
   const std::string skipped = "not the table";
