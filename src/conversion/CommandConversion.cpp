@@ -2,9 +2,12 @@
 
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <thread>
 #include <utility>
 
 #include "conversion/TableFile.h"
@@ -24,20 +27,97 @@ std::string OutputNameShown(const std::string& name) {
 // The reader of a pipe went away while lines were written to it.
 struct ReaderGone {};
 
+// Writes one block at a time on a thread of its own, so that converting the next block goes on
+// meanwhile. Only for a regular file: a write there never waits for a reader, so no stop
+// signal has to wake it. The file system's Write runs on that thread, its other calls on the
+// caller's; never two writes at once.
+class BlockWriter {
+ public:
+  struct Result {
+    std::size_t done = 0;  // the bytes taken, also when the write failed
+    int error = 0;
+    std::optional<TerminationRequested> stopped;
+  };
+
+  BlockWriter(FileSystem& files, FileSystem::Handle handle)
+      : files_(files), handle_(handle), thread_([this] { Run(); }) {}
+
+  // Waits for a write still going before the thread ends.
+  ~BlockWriter() {
+    {
+      const std::lock_guard lock(mutex_);
+      ending_ = true;
+    }
+    changed_.notify_all();
+    thread_.join();
+  }
+
+  BlockWriter(const BlockWriter&) = delete;
+  BlockWriter& operator=(const BlockWriter&) = delete;
+
+  // The bytes must stay until Wait returns.
+  void Start(std::string_view bytes) {
+    {
+      const std::lock_guard lock(mutex_);
+      bytes_ = bytes;
+      busy_ = true;
+    }
+    changed_.notify_all();
+  }
+
+  Result Wait() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return !busy_; });
+    return result_;
+  }
+
+ private:
+  void Run() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      changed_.wait(lock, [this] { return busy_ || ending_; });
+      if (!busy_) return;
+      const std::string_view bytes = bytes_;
+      lock.unlock();
+      Result result;
+      try {
+        result.error = WriteEvery(files_, handle_, bytes, result.done);
+      } catch (const TerminationRequested& request) {
+        result.stopped = request;
+      }
+      lock.lock();
+      result_ = result;
+      busy_ = false;
+      changed_.notify_all();
+    }
+  }
+
+  FileSystem& files_;
+  FileSystem::Handle handle_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::string_view bytes_;
+  bool busy_ = false;
+  bool ending_ = false;
+  Result result_;
+  std::thread thread_;  // last: it starts once the rest is made
+};
+
 // The converted lines, gathered in one large block and written a block at a time. Only whole
 // lines are ever handed to the file; a failed write leaves the file at its last whole line
-// where the file can be cut.
+// where the file can be cut. To a regular file a full block is written on a thread while the
+// next one fills; its failure is told at the next block or at the close.
 class LineWriter {
  public:
-  LineWriter(FileSystem& files, OwnedHandle handle, std::string nameShown, bool cutOnFailure)
+  LineWriter(FileSystem& files, OwnedHandle handle, std::string nameShown, bool regular)
       : files_(files),
         handle_(std::move(handle)),
         nameShown_(std::move(nameShown)),
-        cutOnFailure_(cutOnFailure) {}
+        regular_(regular) {}
 
   void Put(std::string_view data) {
     const std::size_t lineLength = data.size() + kLineEnd.size();
-    if (kBlockSize - filled_ < lineLength) Flush();
+    if (kBlockSize - filled_ < lineLength) HandOver();
     lineLength_ = lineLength;
     char* at = block_.get() + filled_;
     std::memcpy(at, data.data(), data.size());
@@ -49,8 +129,51 @@ class LineWriter {
   // before its own.
   void TakeBackLast() { filled_ -= lineLength_; }
 
-  // A stop signal while a write waits throws TerminationRequested; the lines not yet written
-  // are then dropped.
+  void Close() {
+    if (!handle_.IsOpen()) return;
+    Settle();
+    Flush();
+    // A full medium shows up at the close on some file systems.
+    if (const int error = handle_.Close(); error != 0) Failed(error);
+  }
+
+  // Waits for the block being written on the thread: throws its failure, or the stop signal
+  // that ended it.
+  void Settle() {
+    if (!writing_) return;
+    writing_ = false;
+    const BlockWriter::Result result = writer_->Wait();
+    written_ += result.done;
+    if (result.stopped) throw *result.stopped;
+    if (result.error != 0) Failed(result.error);
+  }
+
+  // Lines that reached the file whole.
+  unsigned long long LinesWritten() const { return lineLength_ == 0 ? 0 : written_ / lineLength_; }
+  const std::string& nameShown() const { return nameShown_; }
+
+ private:
+  static constexpr std::size_t kBlockSize = TableFile::kBlockSize;
+
+  // The full block goes to the file; Put fills the other meanwhile.
+  void HandOver() {
+    if (!regular_) {
+      Flush();
+      return;
+    }
+    Settle();
+    if (!writer_) {
+      spare_ = std::make_unique_for_overwrite<char[]>(kBlockSize);
+      writer_ = std::make_unique<BlockWriter>(files_, handle_.get());
+    }
+    writer_->Start(std::string_view(block_.get(), filled_));
+    writing_ = true;
+    std::swap(block_, spare_);
+    filled_ = 0;
+  }
+
+  // Writes the block here. A stop signal while a write waits throws TerminationRequested; the
+  // lines not yet written are then dropped.
   void Flush() {
     std::size_t done = 0;
     const auto settle = [&] {
@@ -68,24 +191,10 @@ class LineWriter {
     if (error != 0) Failed(error);
   }
 
-  void Close() {
-    if (!handle_.IsOpen()) return;
-    Flush();
-    // A full medium shows up at the close on some file systems.
-    if (const int error = handle_.Close(); error != 0) Failed(error);
-  }
-
-  // Lines that reached the file whole.
-  unsigned long long LinesWritten() const { return lineLength_ == 0 ? 0 : written_ / lineLength_; }
-  const std::string& nameShown() const { return nameShown_; }
-
- private:
-  static constexpr std::size_t kBlockSize = TableFile::kBlockSize;
-
   [[noreturn]] void Failed(int error) {
     if (error == EPIPE) throw ReaderGone{};
     // A failure cutting it says less than the one being reported.
-    if (cutOnFailure_ && lineLength_ != 0 && handle_.IsOpen()) {
+    if (regular_ && lineLength_ != 0 && handle_.IsOpen()) {
       files_.CutTo(handle_.get(), LinesWritten() * lineLength_);
     }
     throw CommandFailure(nameShown_, HostErrorWords(error));
@@ -94,12 +203,16 @@ class LineWriter {
   FileSystem& files_;
   OwnedHandle handle_;
   std::string nameShown_;
-  bool cutOnFailure_;
+  bool regular_;
   // Not cleared: only the bytes Put fills are ever written.
   std::unique_ptr<char[]> block_ = std::make_unique_for_overwrite<char[]>(kBlockSize);
+  std::unique_ptr<char[]> spare_;  // the block being written on the thread
   std::size_t filled_ = 0;
   std::size_t lineLength_ = 0;
   uint64_t written_ = 0;
+  bool writing_ = false;
+  // Last: it ends, waiting for its write, before the blocks and the handle go.
+  std::unique_ptr<BlockWriter> writer_;
 };
 
 // Opens the output after making sure it is not the table: by the name's identity before the
@@ -258,9 +371,21 @@ int ConvertOnCommandLine(const ConversionRequest& request, CommandHost& host) {
     // The reader went away, so zorbel ends as filters do.
     progress.Clear();
     return exit_status::kSignalBase + host.BrokenPipeSignal();
-  } catch (const CommandFailure& failure) {
+  } catch (const CommandFailure& tableOrOutput) {
+    std::optional<CommandFailure> earlier;
+    if (output && tableOrOutput.name() != output->nameShown()) {
+      // A block that failed on the thread before the table did is the failure to tell.
+      try {
+        output->Settle();
+      } catch (const CommandFailure& written) {
+        earlier = written;
+      } catch (...) {
+        // the table's failure says more
+      }
+      if (!earlier) flushQuietly();
+    }
+    const CommandFailure& failure = earlier ? *earlier : tableOrOutput;
     std::string line = "zorbel: " + failure.name() + ": " + failure.what();
-    if (output && failure.name() != output->nameShown()) flushQuietly();
     const unsigned long long written = output ? output->LinesWritten() : 0;
     if (written > 0) line += "; " + RecordsWord(written) + " written";
     progress.Clear();
