@@ -1,9 +1,11 @@
 #include "conversion/CommandConversion.h"
 
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -27,14 +29,15 @@ std::string OutputNameShown(const std::string& name) {
 // The reader of a pipe went away while lines were written to it.
 struct ReaderGone {};
 
-// Writes one block at a time on a thread of its own, so that converting the next block goes on
-// meanwhile. Only for a regular file: a write there never waits for a reader, so no stop
-// signal has to wake it. The file system's Write runs on that thread, its other calls on the
-// caller's; never two writes at once.
+// Writes the blocks handed to it in turn on a thread of its own, so that converting the next
+// blocks goes on meanwhile. Only for a regular file: a write there never waits for a reader,
+// so no stop signal has to wake it. The file system's Write runs on that thread, its other
+// calls on the caller's; never two writes at once. After a failed write the blocks still
+// waiting are dropped.
 class BlockWriter {
  public:
   struct Result {
-    std::size_t done = 0;  // the bytes taken, also when the write failed
+    uint64_t done = 0;  // the bytes taken, also of a write that failed
     int error = 0;
     std::optional<TerminationRequested> stopped;
   };
@@ -42,11 +45,12 @@ class BlockWriter {
   BlockWriter(FileSystem& files, FileSystem::Handle handle)
       : files_(files), handle_(handle), thread_([this] { Run(); }) {}
 
-  // Waits for a write still going before the thread ends.
+  // Waits for a write still going; the blocks waiting behind it are dropped.
   ~BlockWriter() {
     {
       const std::lock_guard lock(mutex_);
       ending_ = true;
+      waiting_.clear();
     }
     changed_.notify_all();
     thread_.join();
@@ -55,19 +59,27 @@ class BlockWriter {
   BlockWriter(const BlockWriter&) = delete;
   BlockWriter& operator=(const BlockWriter&) = delete;
 
-  // The bytes must stay until Wait returns.
+  // The bytes must stay until Wait tells fewer blocks pending than before.
   void Start(std::string_view bytes) {
     {
       const std::lock_guard lock(mutex_);
-      bytes_ = bytes;
-      busy_ = true;
+      if (failed_) return;
+      waiting_.push_back(bytes);
     }
     changed_.notify_all();
   }
 
-  Result Wait() {
+  // Waits until at most `pending` blocks are waiting or being written, or a write failed.
+  // Returns whether one failed.
+  bool Wait(std::size_t pending) {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return !busy_; });
+    changed_.wait(lock, [&] { return failed_ || waiting_.size() <= pending; });
+    return failed_;
+  }
+
+  // Once Wait(0) returned.
+  Result result() {
+    const std::lock_guard lock(mutex_);
     return result_;
   }
 
@@ -75,19 +87,28 @@ class BlockWriter {
   void Run() {
     std::unique_lock lock(mutex_);
     for (;;) {
-      changed_.wait(lock, [this] { return busy_ || ending_; });
-      if (!busy_) return;
-      const std::string_view bytes = bytes_;
+      changed_.wait(lock, [this] { return !waiting_.empty() || ending_; });
+      if (waiting_.empty()) return;
+      const std::string_view bytes = waiting_.front();
       lock.unlock();
-      Result result;
+      std::size_t done = 0;
+      int error = 0;
+      std::optional<TerminationRequested> stopped;
       try {
-        result.error = WriteEvery(files_, handle_, bytes, result.done);
+        error = WriteEvery(files_, handle_, bytes, done);
       } catch (const TerminationRequested& request) {
-        result.stopped = request;
+        stopped = request;
       }
       lock.lock();
-      result_ = result;
-      busy_ = false;
+      result_.done += done;
+      if (error != 0 || stopped) {
+        result_.error = error;
+        result_.stopped = stopped;
+        failed_ = true;
+        waiting_.clear();
+      } else if (!waiting_.empty()) {
+        waiting_.pop_front();
+      }
       changed_.notify_all();
     }
   }
@@ -96,8 +117,8 @@ class BlockWriter {
   FileSystem::Handle handle_;
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::string_view bytes_;
-  bool busy_ = false;
+  std::deque<std::string_view> waiting_;  // the front one is being written
+  bool failed_ = false;
   bool ending_ = false;
   Result result_;
   std::thread thread_;  // last: it starts once the rest is made
@@ -119,7 +140,7 @@ class LineWriter {
     const std::size_t lineLength = data.size() + kLineEnd.size();
     if (kBlockSize - filled_ < lineLength) HandOver();
     lineLength_ = lineLength;
-    char* at = block_.get() + filled_;
+    char* at = block_ + filled_;
     std::memcpy(at, data.data(), data.size());
     std::memcpy(at + data.size(), kLineEnd.data(), kLineEnd.size());
     filled_ += lineLength;
@@ -137,13 +158,13 @@ class LineWriter {
     if (const int error = handle_.Close(); error != 0) Failed(error);
   }
 
-  // Waits for the block being written on the thread: throws its failure, or the stop signal
-  // that ended it.
+  // Waits for the blocks being written on the thread: throws their failure, or the stop signal
+  // that ended one.
   void Settle() {
-    if (!writing_) return;
-    writing_ = false;
-    const BlockWriter::Result result = writer_->Wait();
-    written_ += result.done;
+    if (!writer_) return;
+    writer_->Wait(0);
+    const BlockWriter::Result result = writer_->result();
+    written_ = result.done;
     if (result.stopped) throw *result.stopped;
     if (result.error != 0) Failed(result.error);
   }
@@ -153,23 +174,27 @@ class LineWriter {
   const std::string& nameShown() const { return nameShown_; }
 
  private:
-  static constexpr std::size_t kBlockSize = TableFile::kBlockSize;
+  // To a regular file, blocks of a quarter of the size in a ring: the thread then rarely waits
+  // for a block, nor the conversion for the thread to wake.
+  static constexpr std::size_t kBlocks = 4;
+  static constexpr std::size_t kBlockSize = kLineBlockSize;
 
-  // The full block goes to the file; Put fills the other meanwhile.
+  // The full block goes to the file; Put fills the next one meanwhile, once it is written.
   void HandOver() {
     if (!regular_) {
       Flush();
       return;
     }
-    Settle();
     if (!writer_) {
-      spare_ = std::make_unique_for_overwrite<char[]>(kBlockSize);
+      for (std::size_t i = 1; i < kBlocks; ++i)
+        blocks_[i] = std::make_unique_for_overwrite<char[]>(kBlockSize);
       writer_ = std::make_unique<BlockWriter>(files_, handle_.get());
     }
-    writer_->Start(std::string_view(block_.get(), filled_));
-    writing_ = true;
-    std::swap(block_, spare_);
+    writer_->Start(std::string_view(block_, filled_));
     filled_ = 0;
+    next_ = (next_ + 1) % kBlocks;
+    block_ = blocks_[next_].get();
+    if (writer_->Wait(kBlocks - 1)) Settle();
   }
 
   // Writes the block here. A stop signal while a write waits throws TerminationRequested; the
@@ -182,7 +207,7 @@ class LineWriter {
     };
     int error = 0;
     try {
-      error = WriteEvery(files_, handle_.get(), std::string_view(block_.get(), filled_), done);
+      error = WriteEvery(files_, handle_.get(), std::string_view(block_, filled_), done);
     } catch (const TerminationRequested&) {
       settle();
       throw;
@@ -204,13 +229,15 @@ class LineWriter {
   OwnedHandle handle_;
   std::string nameShown_;
   bool regular_;
-  // Not cleared: only the bytes Put fills are ever written.
-  std::unique_ptr<char[]> block_ = std::make_unique_for_overwrite<char[]>(kBlockSize);
-  std::unique_ptr<char[]> spare_;  // the block being written on the thread
+  // Not cleared: only the bytes Put fills are ever written. The first is made here, the others
+  // with the thread.
+  std::array<std::unique_ptr<char[]>, kBlocks> blocks_ = {
+      std::make_unique_for_overwrite<char[]>(kBlockSize)};
+  std::size_t next_ = 0;  // the one Put fills
+  char* block_ = blocks_[0].get();
   std::size_t filled_ = 0;
   std::size_t lineLength_ = 0;
   uint64_t written_ = 0;
-  bool writing_ = false;
   // Last: it ends, waiting for its write, before the blocks and the handle go.
   std::unique_ptr<BlockWriter> writer_;
 };

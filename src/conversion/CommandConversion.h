@@ -20,6 +20,9 @@ struct ConversionRequest {
   std::size_t window = TableFile::kWindowSize;
 };
 
+// The bytes of converted lines handed to the output at a time.
+inline constexpr std::size_t kLineBlockSize = TableFile::kBlockSize / 2;
+
 // The exit status: 0, 1 after a failure (one line on standard error), 128 + n after stop
 // signal n, 128 + SIGPIPE when the reader of the output went away.
 int ConvertOnCommandLine(const ConversionRequest& request, CommandHost& host);

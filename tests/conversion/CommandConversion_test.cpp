@@ -396,12 +396,12 @@ TEST_F(CommandConversionTest, StopSignalMidTableEndsBeforeTheNextRecord) {
   EXPECT_EQ(host.errors, "");
 }
 
-// Tables whose lines fill several output blocks, so that full blocks are written on the
-// writer's thread while the next fills.
-constexpr int kRecordsOfThreeBlocks = static_cast<int>(3 * TableFile::kBlockSize / 20) + 7;
+// A table whose lines fill nine output blocks and part of a tenth: full blocks are written on
+// the writer's thread while the next fill, and each block is filled again after its write.
+constexpr int kRecordsOfNineBlocks = static_cast<int>(9 * kLineBlockSize / 20) + 7;
 
 TEST_F(CommandConversionTest, LinesOfManyBlocksAreWrittenInOrder) {
-  DbfTable table = SampleTable(kRecordsOfThreeBlocks);
+  DbfTable table = SampleTable(kRecordsOfNineBlocks);
   table.deleted.assign(table.records.size(), false);
   for (std::size_t i = 0; i < table.deleted.size(); i += 3)
     table.deleted[i] = true;
@@ -439,11 +439,11 @@ class FailingHost : public GatheringCommandHost {
 // ends, also when the table then ends in a record cut short: the output failed first. The file
 // keeps the whole lines written before the failure.
 TEST_F(CommandConversionTest, FailedWriteOnTheThreadIsToldAndCutToWholeLines) {
-  DbfTable table = SampleTable(kRecordsOfThreeBlocks);
-  DbfTable cutShort = SampleTable(static_cast<int>(TableFile::kBlockSize / 20) + 9);
+  DbfTable table = SampleTable(kRecordsOfNineBlocks);
+  DbfTable cutShort = SampleTable(static_cast<int>(kLineBlockSize / 20) + 9);
   cutShort.endMarker = false;
   cutShort.trailing = " Partial";
-  const uint64_t whole = TableFile::kBlockSize / 20 * 20 / 2 / 20;
+  const uint64_t whole = kLineBlockSize / 20 * 20 / 2 / 20;
   const std::string expected = "zorbel: out.txt: an input or output error of the device; " +
                                RecordsWord(whole) + " written\n";
   for (const DbfTable& t : {table, cutShort}) {
