@@ -174,7 +174,7 @@ class LineWriter {
   const std::string& nameShown() const { return nameShown_; }
 
  private:
-  // To a regular file, blocks of a quarter of the size in a ring: the thread then rarely waits
+  // To a regular file, four blocks in a ring: the thread then rarely waits
   // for a block, nor the conversion for the thread to wake.
   static constexpr std::size_t kBlocks = 4;
   static constexpr std::size_t kBlockSize = kLineBlockSize;
