@@ -185,10 +185,10 @@ TEST(MakeDeb, BuildsAPackageThatUnpacksAndRuns) {
   EXPECT_EQ(ControlField(folder, package, "Architecture"), architecture);
   EXPECT_NE(ControlField(folder, package, "Maintainer").find('@'), std::string::npos);
   EXPECT_NE(ControlField(folder, package, "Description").find("dBASE"), std::string::npos);
-  // Computed from the binary: the C library and the C++ run-time it links.
+  // Computed from the binary: the C library; the C++ run time is linked in.
   const std::string depends = ControlField(folder, package, "Depends");
   EXPECT_NE(depends.find("libc6 (>="), std::string::npos) << depends;
-  EXPECT_NE(depends.find("libstdc++6 (>="), std::string::npos) << depends;
+  EXPECT_EQ(depends.find("libstdc++"), std::string::npos) << depends;
 
   const fs::path root = folder.path() / "root";
   Succeeds(folder, {ZORBEL_DPKG_DEB, "--extract", package.string(), root.string()});
