@@ -180,7 +180,8 @@ class LineWriter {
   static constexpr std::size_t kBlockSize = kLineBlockSize;
 
   // The full block goes to the file; Put fills the next one meanwhile, once it is written.
-  void HandOver() {
+  // Kept out of Put, so that Put stays small enough to go into the record loop.
+  [[gnu::noinline]] void HandOver() {
     if (!regular_) {
       Flush();
       return;
