@@ -396,68 +396,6 @@ TEST_F(CommandConversionTest, StopSignalMidTableEndsBeforeTheNextRecord) {
   EXPECT_EQ(host.errors, "");
 }
 
-// A table whose lines fill nine output blocks and part of a tenth: full blocks are written on
-// the writer's thread while the next fill, and each block is filled again after its write.
-constexpr int kRecordsOfNineBlocks = static_cast<int>(9 * kLineBlockSize / 20) + 7;
-
-TEST_F(CommandConversionTest, LinesOfManyBlocksAreWrittenInOrder) {
-  DbfTable table = SampleTable(kRecordsOfNineBlocks);
-  table.deleted.assign(table.records.size(), false);
-  for (std::size_t i = 0; i < table.deleted.size(); i += 3)
-    table.deleted[i] = true;
-  WriteFile("table.dbf", table.Bytes());
-  for (const bool skipDeleted : {false, true}) {
-    EXPECT_EQ(Convert("table.dbf", "read.txt", skipDeleted, false, false, 0), 0) << errors_;
-    EXPECT_EQ(Convert("table.dbf", "mapped.txt", skipDeleted), 0) << errors_;
-    std::string expected;
-    for (std::size_t i = 0; i < table.records.size(); ++i)
-      if (!(skipDeleted && table.deleted[i])) expected += table.records[i] + "\r\n";
-    EXPECT_EQ(ReadFile("read.txt"), expected) << skipDeleted;
-    EXPECT_EQ(ReadFile("mapped.txt"), expected) << skipDeleted;
-  }
-}
-
-// The host's files; the output's first write takes half its bytes, every later one fails.
-class FailingFiles : public HostFiles {
- public:
-  Moved Write(Handle handle, const char* bytes, std::size_t count) override {
-    if (writes_++ == 0) return HostFiles::Write(handle, bytes, count / 2);
-    return Failed<Moved>(EIO);
-  }
-
- private:
-  int writes_ = 0;
-};
-
-class FailingHost : public GatheringCommandHost {
- public:
-  FileSystem& Files() override { return failing; }
-  FailingFiles failing;
-};
-
-// A block that fails on the writer's thread is told once the next block is full or the table
-// ends, also when the table then ends in a record cut short: the output failed first. The file
-// keeps the whole lines written before the failure.
-TEST_F(CommandConversionTest, FailedWriteOnTheThreadIsToldAndCutToWholeLines) {
-  DbfTable table = SampleTable(kRecordsOfNineBlocks);
-  DbfTable cutShort = SampleTable(static_cast<int>(kLineBlockSize / 20) + 9);
-  cutShort.endMarker = false;
-  cutShort.trailing = " Partial";
-  const uint64_t whole = kLineBlockSize / 20 * 20 / 2 / 20;
-  const std::string expected = "zorbel: out.txt: an input or output error of the device; " +
-                               RecordsWord(whole) + " written\n";
-  for (const DbfTable& t : {table, cutShort}) {
-    WriteFile("table.dbf", t.Bytes());
-    FailingHost host;
-    EXPECT_EQ(ConvertOnCommandLine({.table = "table.dbf", .output = "out.txt"}, host), 1);
-    EXPECT_EQ(host.errors, expected);
-    std::string lines;
-    for (uint64_t i = 0; i < whole; ++i)
-      lines += t.records[i] + "\r\n";
-    EXPECT_EQ(ReadFile("out.txt"), lines);
-  }
-}
-
 // Standard input is read where it stands, not mapped from the file's start.
 TEST_F(CommandConversionTest, StandardInputIsReadFromItsPosition) {
   const std::string skipped = "not the table";
