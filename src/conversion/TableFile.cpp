@@ -166,7 +166,7 @@ bool TableFile::MapMore(std::size_t wanted) {
   return true;
 }
 
-uint8_t TableFile::NextHeaderByte() {
+uint8_t TableFile::NextByteAfterRefill() {
   if (!Hold(1)) {
     if (BytesLost()) EndsInsideHeader(std::min(bytesTaken(), SizeNow()));
     EndsInsideHeader(bytesTaken());
@@ -219,16 +219,6 @@ void TableFile::EndWhereLost() {
   }
   // Cut short and grown again while it was read: what was read of it may not be what it holds.
   throw CommandFailure(nameShown_, record + " changed while it was read (the table was cut short)");
-}
-
-bool TableFile::RecordFollows() {
-  if (stop_.load(std::memory_order_relaxed) != 0) [[unlikely]] {
-    stopped_ = true;
-    return false;
-  }
-  if (!Hold(1)) return false;
-  // A marker ends the data only where a record would begin; inside a record it is data.
-  return static_cast<uint8_t>(bytes_[position_]) != kEndMarker;
 }
 
 std::string_view TableFile::RecordData() {

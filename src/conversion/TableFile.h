@@ -52,32 +52,19 @@ class TableFile {
   // The header's figures, once read: the header's and the records' failures name them.
   void Know(const TableHeader& header) { header_ = header; }
 
-  uint8_t CountedByteRead() { return NextHeaderByte(); }
-  uint8_t PlainByteRead() { return NextHeaderByte(); }
-  bool RecordFollows();
-  std::string_view RecordData();
-  // After a record that RecordData gave: the records lying whole in the bytes at hand, each
-  // handed to `take(flag, data)` as one by one, up to a stop signal or a marker where a record
-  // would begin (RecordFollows then tells). Only the end of the bytes at hand is tested for the
-  // lot; `take` may end the table (EndWhereLost), which leaves no bytes at hand.
-  template <typename Take>
-  void TakeRecordsAtHand(Take&& take) {
-    if (!header_) return;
-    const std::size_t length = header_->recordLength;
-    while (end_ - position_ >= length) {
-      if (stop_.load(std::memory_order_relaxed) != 0) [[unlikely]]
-        return;
-      const char* record = bytes_ + position_;
-      const auto flag = static_cast<uint8_t>(record[0]);
-      if (flag == kEndMarker) [[unlikely]]
-        return;
-      ++recordsStarted_;
-      recordStart_ = start_ + position_;
-      position_ += length;
-      take(flag, std::string_view(record + 1, length - 1));
+  // Inline, as is the common case of the next byte: they come on every record.
+  uint8_t CountedByteRead() { return NextByte(); }
+  uint8_t PlainByteRead() { return NextByte(); }
+  bool RecordFollows() {
+    if (stop_.load(std::memory_order_relaxed) != 0) [[unlikely]] {
+      stopped_ = true;
+      return false;
     }
+    if (!Hold(1)) return false;
+    // A marker ends the data only where a record would begin; inside a record it is data.
+    return static_cast<uint8_t>(bytes_[position_]) != kEndMarker;
   }
-
+  std::string_view RecordData();
   const std::string& nameShown() const { return nameShown_; }
   uint64_t bytesTaken() const { return start_ + position_; }
   // The size of a regular file; nothing for a pipe, a terminal or a device.
@@ -100,7 +87,12 @@ class TableFile {
  private:
   static constexpr uint8_t kEndMarker = 0x1A;
 
-  uint8_t NextHeaderByte();
+  uint8_t NextByte() {
+    if (end_ != position_) [[likely]]
+      return static_cast<uint8_t>(bytes_[position_++]);
+    return NextByteAfterRefill();
+  }
+  uint8_t NextByteAfterRefill();
   [[noreturn]] void EndsInsideHeader(uint64_t at) const;
   // The file's size taken again, 0 when the host cannot tell it.
   uint64_t SizeNow();

@@ -77,15 +77,12 @@ class TableReader {
     SkipToHeaderLength(header, [](uint8_t) {});
   }
 
-  // Every record up to the end: `take(flag, data)` for each. A source that can hand the whole
-  // records already at hand in one go (TakeRecordsAtHand) does so after each record read one
-  // by one, which then only finds the end, the next block and a record cut short.
+  // Every record up to the end: `take(flag, data)` for each.
   template <typename Take>
   void ReadRecords(Take&& take) {
     while (source_.RecordFollows()) {
       const uint8_t flag = source_.CountedByteRead();
       take(flag, std::string_view(source_.RecordData()));
-      if constexpr (requires { source_.TakeRecordsAtHand(take); }) source_.TakeRecordsAtHand(take);
     }
   }
 
