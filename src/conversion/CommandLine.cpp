@@ -1,6 +1,9 @@
 #include "conversion/CommandLine.h"
 
+#include <algorithm>
+#include <iterator>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "conversion/CommandConversion.h"
@@ -29,39 +32,30 @@ std::variant<CommandForm, UsageError> ParseCommandLine(
   bool layout = false;
   bool help = false;
   bool version = false;
+  const std::pair<std::string_view, bool*> flags[] = {
+      {"-q", &form.quiet},   {"--skip-deleted", &form.skipDeleted},
+      {"--layout", &layout}, {"--json", &form.json},
+      {"--help", &help},     {"--version", &version},
+  };
   std::vector<std::string_view> names;
-  std::vector<std::string_view> options;
+  int optionsGiven = 0;
   bool optionsEnded = false;
   for (const std::string_view argument : arguments) {
     if (optionsEnded || argument == "-" || !argument.starts_with("-")) {
       names.push_back(argument);
     } else if (argument == "--") {
       optionsEnded = true;
-    } else if (argument == "-q") {
-      form.quiet = true;
-      options.push_back(argument);
-    } else if (argument == "--skip-deleted") {
-      form.skipDeleted = true;
-      options.push_back(argument);
-    } else if (argument == "--layout") {
-      layout = true;
-      options.push_back(argument);
-    } else if (argument == "--json") {
-      form.json = true;
-      options.push_back(argument);
-    } else if (argument == "--help") {
-      help = true;
-      options.push_back(argument);
-    } else if (argument == "--version") {
-      version = true;
-      options.push_back(argument);
     } else {
-      return UsageError{"unknown option " + Quoted(argument)};
+      const auto flag = std::find_if(std::begin(flags), std::end(flags),
+                                     [&](const auto& f) { return f.first == argument; });
+      if (flag == std::end(flags)) return UsageError{"unknown option " + Quoted(argument)};
+      *flag->second = true;
+      ++optionsGiven;
     }
   }
 
   if (help || version) {
-    if (options.size() > 1 || !names.empty() || optionsEnded) {
+    if (optionsGiven > 1 || !names.empty() || optionsEnded) {
       return UsageError{std::string(help ? "--help" : "--version") + " takes nothing else"};
     }
     form.kind = help ? CommandForm::kHelp : CommandForm::kVersion;
