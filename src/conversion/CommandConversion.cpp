@@ -21,6 +21,8 @@ namespace zorbel {
 namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
+// How long the rest of a line begun may wait for a reader that stalls, once a stop came.
+constexpr auto kLineFinishLimit = std::chrono::seconds{1};
 
 std::string OutputNameShown(const std::string& name) {
   return name == "-" ? "standard output" : name;
@@ -31,9 +33,9 @@ struct ReaderGone {};
 
 // Writes the blocks handed to it in turn on a thread of its own, so that converting the next
 // blocks goes on meanwhile. Only for a regular file: a write there never waits for a reader,
-// so no stop signal has to wake it. The file system's Write runs on that thread, its other
-// calls on the caller's; never two writes at once. After a failed write the blocks still
-// waiting are dropped.
+// so no stop signal has to wake it, and none lands on that thread. The file system's Write
+// runs on that thread, its other calls on the caller's; never two writes at once. After a
+// failed write the blocks still waiting are dropped. Nothing but the hand-over is shared.
 class BlockWriter {
  public:
   struct Result {
@@ -42,8 +44,8 @@ class BlockWriter {
     std::optional<TerminationRequested> stopped;
   };
 
-  BlockWriter(FileSystem& files, FileSystem::Handle handle)
-      : files_(files), handle_(handle), thread_([this] { Run(); }) {}
+  BlockWriter(CommandHost& host, FileSystem::Handle handle)
+      : files_(host.Files()), handle_(handle), thread_(host.StartWorker([this] { Run(); })) {}
 
   // Waits for a write still going; the blocks waiting behind it are dropped.
   ~BlockWriter() {
@@ -95,7 +97,7 @@ class BlockWriter {
       int error = 0;
       std::optional<TerminationRequested> stopped;
       try {
-        error = WriteEvery(files_, handle_, bytes, done);
+        error = WriteEvery(files_, handle_, bytes, done, FileKind::kRegular);
       } catch (const TerminationRequested& request) {
         stopped = request;
       }
@@ -124,17 +126,27 @@ class BlockWriter {
   std::thread thread_;  // last: it starts once the rest is made
 };
 
+// The output as it was found when it was opened, once: what it is decides how it is written.
+struct OpenedOutput {
+  OwnedHandle handle;
+  std::string nameShown;
+  FileKind kind = FileKind::kOther;
+  uint64_t start = 0;  // where the first line lands in a regular file
+};
+
 // The converted lines, gathered in one large block and written a block at a time. Only whole
-// lines are ever handed to the file; a failed write leaves the file at its last whole line
-// where the file can be cut. To a regular file a full block is written on a thread while the
-// next one fills; its failure is told at the next block or at the close.
+// lines are ever handed to the file; a failed write leaves a regular file at its last whole
+// line. To a regular file a full block is written on a thread while the next one fills; its
+// failure is told at the next block or at the close.
 class LineWriter {
  public:
-  LineWriter(FileSystem& files, OwnedHandle handle, std::string nameShown, bool regular)
-      : files_(files),
-        handle_(std::move(handle)),
-        nameShown_(std::move(nameShown)),
-        regular_(regular) {}
+  LineWriter(CommandHost& host, OpenedOutput output)
+      : host_(host),
+        files_(host.Files()),
+        handle_(std::move(output.handle)),
+        nameShown_(std::move(output.nameShown)),
+        kind_(output.kind),
+        start_(output.start) {}
 
   void Put(std::string_view data) {
     const std::size_t lineLength = data.size() + kLineEnd.size();
@@ -145,10 +157,6 @@ class LineWriter {
     std::memcpy(at + data.size(), kLineEnd.data(), kLineEnd.size());
     filled_ += lineLength;
   }
-
-  // The line Put last taken back: it was not written yet, since a Put writes only the lines
-  // before its own.
-  void TakeBackLast() { filled_ -= lineLength_; }
 
   void Close() {
     if (!handle_.IsOpen()) return;
@@ -169,6 +177,26 @@ class LineWriter {
     if (result.error != 0) Failed(result.error);
   }
 
+  // After a stop: the lines gathered go out as far as the output takes them without waiting,
+  // and the line begun is finished, waiting at most kLineFinishLimit for a reader that
+  // stalls. Returns whether a piece of a line stays all the same.
+  bool EndAfterStop() {
+    if (!handle_.IsOpen()) return false;
+    try {
+      Settle();
+      Flush();
+    } catch (const TerminationRequested&) {
+      // the output would wait: what is gathered beyond the line begun is dropped
+    } catch (const CommandFailure&) {
+      // the file is at its last whole line; the stop is the end to report
+    } catch (const ReaderGone&) {
+      return false;
+    }
+    const bool whole = FinishLine();
+    handle_.Close();
+    return !whole;
+  }
+
   // Lines that reached the file whole.
   unsigned long long LinesWritten() const { return lineLength_ == 0 ? 0 : written_ / lineLength_; }
   const std::string& nameShown() const { return nameShown_; }
@@ -179,17 +207,19 @@ class LineWriter {
   static constexpr std::size_t kBlocks = 4;
   static constexpr std::size_t kBlockSize = kLineBlockSize;
 
+  bool regular() const { return kind_ == FileKind::kRegular; }
+
   // The full block goes to the file; Put fills the next one meanwhile, once it is written.
   // Kept out of Put, so that Put stays small enough to go into the record loop.
   [[gnu::noinline]] void HandOver() {
-    if (!regular_) {
+    if (!regular()) {
       Flush();
       return;
     }
     if (!writer_) {
       for (std::size_t i = 1; i < kBlocks; ++i)
         blocks_[i] = std::make_unique_for_overwrite<char[]>(kBlockSize);
-      writer_ = std::make_unique<BlockWriter>(files_, handle_.get());
+      writer_ = std::make_unique<BlockWriter>(host_, handle_.get());
     }
     writer_->Start(std::string_view(block_, filled_));
     filled_ = 0;
@@ -198,38 +228,58 @@ class LineWriter {
     if (writer_->Wait(kBlocks - 1)) Settle();
   }
 
-  // Writes the block here. A stop signal while a write waits throws TerminationRequested; the
-  // lines not yet written are then dropped.
+  // Writes the rest of the block here. A stop signal while a write waits throws
+  // TerminationRequested; what the output took stays counted, the rest stays in the block.
   void Flush() {
-    std::size_t done = 0;
-    const auto settle = [&] {
-      written_ += done;
-      filled_ = 0;
-    };
+    std::size_t done = sent_;
     int error = 0;
     try {
-      error = WriteEvery(files_, handle_.get(), std::string_view(block_, filled_), done);
+      error = WriteEvery(files_, handle_.get(), std::string_view(block_, filled_), done, kind_);
     } catch (const TerminationRequested&) {
-      settle();
+      written_ += done - sent_;
+      sent_ = done;
       throw;
     }
-    settle();
+    written_ += done - sent_;
+    sent_ = 0;
+    filled_ = 0;
     if (error != 0) Failed(error);
+  }
+
+  // The rest of the line that a write stopped inside: it lies at the front of what the block
+  // still holds, since lines never straddle blocks.
+  bool FinishLine() {
+    if (lineLength_ == 0) return true;
+    std::size_t rest = (lineLength_ - written_ % lineLength_) % lineLength_;
+    const auto deadline = std::chrono::steady_clock::now() + kLineFinishLimit;
+    while (rest > 0) {
+      const auto left =
+          std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return false;
+      const FileSystem::Moved moved = files_.WriteWithin(handle_.get(), block_ + sent_, rest, left);
+      if (moved.error != 0 || moved.count == 0) return false;
+      sent_ += moved.count;
+      written_ += moved.count;
+      rest -= moved.count;
+    }
+    return true;
   }
 
   [[noreturn]] void Failed(int error) {
     if (error == EPIPE) throw ReaderGone{};
     // A failure cutting it says less than the one being reported.
-    if (regular_ && lineLength_ != 0 && handle_.IsOpen()) {
-      files_.CutTo(handle_.get(), LinesWritten() * lineLength_);
+    if (regular() && lineLength_ != 0 && handle_.IsOpen()) {
+      files_.CutTo(handle_.get(), start_ + LinesWritten() * lineLength_);
     }
-    throw CommandFailure(nameShown_, HostErrorWords(error));
+    throw CommandFailure(FailedSide::kOutput, nameShown_, HostErrorWords(error));
   }
 
+  CommandHost& host_;
   FileSystem& files_;
   OwnedHandle handle_;
   std::string nameShown_;
-  bool regular_;
+  FileKind kind_;
+  uint64_t start_;
   // Not cleared: only the bytes Put fills are ever written. The first is made here, the others
   // with the thread.
   std::array<std::unique_ptr<char[]>, kBlocks> blocks_ = {
@@ -237,6 +287,7 @@ class LineWriter {
   std::size_t next_ = 0;  // the one Put fills
   char* block_ = blocks_[0].get();
   std::size_t filled_ = 0;
+  std::size_t sent_ = 0;  // of the block, by writes here
   std::size_t lineLength_ = 0;
   uint64_t written_ = 0;
   // Last: it ends, waiting for its write, before the blocks and the handle go.
@@ -245,7 +296,8 @@ class LineWriter {
 
 // Opens the output after making sure it is not the table: by the name's identity before the
 // open, and again on the open file, since the name may have changed hands in between. Only
-// then is an existing file cut. A table that is no regular file has nothing to lose.
+// then is an existing file cut. A table that is no regular file has nothing to lose. Standard
+// output is written from where it stands and never cut but back to its last whole line.
 LineWriter OpenOutput(const std::string& name, const TableFile& table, CommandHost& host) {
   FileSystem& files = host.Files();
   const std::string shown = OutputNameShown(name);
@@ -253,15 +305,28 @@ LineWriter OpenOutput(const std::string& name, const TableFile& table, CommandHo
   const auto isTable = [&](const FileSystem::Looked& file) {
     return guarded && file.error == 0 && file.facts.identity == table.facts().identity;
   };
-  const auto failed = [&shown](int error) { return CommandFailure(shown, HostErrorWords(error)); };
-  const std::string itself = "the output is the table itself";
+  const auto failed = [&shown](int error) {
+    return CommandFailure(FailedSide::kOutput, shown, HostErrorWords(error));
+  };
+  const auto itself = [&shown] {
+    return CommandFailure(FailedSide::kOutput, shown, "the output is the table itself");
+  };
 
   if (name == "-") {
     OwnedHandle handle(files, host.StandardOutput(), true);
-    if (isTable(files.FactsOfHandle(handle.get()))) throw CommandFailure(shown, itself);
-    return LineWriter(files, std::move(handle), shown, false);
+    const FileSystem::Looked file = files.FactsOfHandle(handle.get());
+    if (isTable(file)) throw itself();
+    // A handle the host cannot tell about is written as a stream; its writes say what fails.
+    const FileKind kind = file.error == 0 ? file.facts.kind : FileKind::kOther;
+    uint64_t start = 0;
+    if (kind == FileKind::kRegular) {
+      const FileSystem::Placed at = files.NextWriteAt(handle.get());
+      if (at.error != 0) throw failed(at.error);
+      start = at.offset;
+    }
+    return LineWriter(host, {std::move(handle), shown, kind, start});
   }
-  if (isTable(files.FactsOfPath(name))) throw CommandFailure(shown, itself);
+  if (isTable(files.FactsOfPath(name))) throw itself();
   FileSystem::Opened opened = files.OpenForWriting(name);
   if (opened.error == ENOENT) {
     if (const int error = files.Create(name); error != 0) throw failed(error);
@@ -271,14 +336,15 @@ LineWriter OpenOutput(const std::string& name, const TableFile& table, CommandHo
   OwnedHandle handle(files, opened.handle);
   const FileSystem::Looked file = files.FactsOfHandle(handle.get());
   if (file.error != 0) throw failed(file.error);
-  if (isTable(file)) throw CommandFailure(shown, itself);
-  if (file.facts.kind == FileKind::kDirectory) throw CommandFailure(shown, "a directory");
-  const bool regular = file.facts.kind == FileKind::kRegular;
+  if (isTable(file)) throw itself();
+  if (file.facts.kind == FileKind::kDirectory) {
+    throw CommandFailure(FailedSide::kOutput, shown, "a directory");
+  }
   // An empty file is not cut: ext4 would write a file cut to nothing out whole at its close.
-  if (regular && file.facts.size != 0) {
+  if (file.facts.kind == FileKind::kRegular && file.facts.size != 0) {
     if (const int error = files.CutTo(handle.get(), 0); error != 0) throw failed(error);
   }
-  return LineWriter(files, std::move(handle), shown, regular);
+  return LineWriter(host, {std::move(handle), shown, file.facts.kind, 0});
 }
 
 // The progress line on a terminal's standard error, rewritten at most ten times a second.
@@ -350,38 +416,28 @@ int ConvertOnCommandLine(const ConversionRequest& request, CommandHost& host) {
   Progress progress(host, host.StandardErrorIsTerminal() && !request.quiet);
   unsigned long long converted = 0;
   unsigned long long skipped = 0;
+  // In this order, so that the writer's thread has ended before the table's handle closes.
+  std::optional<TableFile> table;
   std::optional<LineWriter> output;
 
-  // Lines already gathered go to the file whatever ends the copy.
-  auto flushQuietly = [&output] {
-    try {
-      if (output) output->Close();
-    } catch (...) {
-      // the end being reported says more
-    }
-  };
-
   try {
-    TableFile table = OpenTableFile(request.table, host, request.window);
-    output.emplace(OpenOutput(request.output, table, host));
-
-    TableReader reader(table);
+    table.emplace(OpenTableFile(request.table, host));
+    TableReader reader(*table);
     const TableHeader header = reader.ReadHeader();
-    table.Know(header);
+    table->Know(header);
     reader.SkipToHeaderLength(header);
-    table.CheckHeaderWhole();
+    table->CheckRecordLength();
+    // Only now, with the table known to be one, may an existing output be cut.
+    output.emplace(OpenOutput(request.output, *table, host));
+
     reader.ReadRecords([&](uint8_t flag, std::string_view data) {
-      const bool kept = !(request.skipDeleted && flag == '*');
-      if (kept) output->Put(data);
-      // A table cut short under its mapping may have handed zeros for this record: it goes,
-      // and the table ends as a read of what is left would end it.
-      if (table.BytesLost()) [[unlikely]] {
-        if (kept) output->TakeBackLast();
-        table.EndWhereLost();
-        return;
+      if (request.skipDeleted && flag == '*') {
+        ++skipped;
+      } else {
+        output->Put(data);
+        ++converted;
       }
-      ++(kept ? converted : skipped);
-      progress.Converted(converted + skipped, header.recordCount, table);
+      progress.Converted(converted + skipped, header.recordCount, *table);
     });
     output->Close();
     const std::string summary = RecordsWord(converted) + " written, " + WithThousands(skipped) +
@@ -389,20 +445,26 @@ int ConvertOnCommandLine(const ConversionRequest& request, CommandHost& host) {
                                 std::to_string(header.recordLength) + " bytes, to " +
                                 output->nameShown();
     progress.Finish(summary);
-    if (table.stopped()) return exit_status::kSignalBase + host.StopSignal().load();
+    if (table->stopped()) return exit_status::kSignalBase + host.StopSignal().load();
     return exit_status::kNormal;
-  } catch (const TerminationRequested& request) {
-    flushQuietly();
+  } catch (const TerminationRequested& stop) {
+    const bool cutInsideALine = output && output->EndAfterStop();
     progress.Clear();
-    return exit_status::kSignalBase + request.signal;
+    if (cutInsideALine) {
+      host.WriteStandardError("zorbel: " + output->nameShown() +
+                              ": the last line is cut short: nothing more was taken within a "
+                              "second of the stop\n");
+    }
+    return exit_status::kSignalBase + stop.signal;
   } catch (const ReaderGone&) {
     // The reader went away, so zorbel ends as filters do.
     progress.Clear();
     return exit_status::kSignalBase + host.BrokenPipeSignal();
   } catch (const CommandFailure& tableOrOutput) {
     std::optional<CommandFailure> earlier;
-    if (output && tableOrOutput.name() != output->nameShown()) {
-      // A block that failed on the thread before the table did is the failure to tell.
+    if (output && tableOrOutput.side() == FailedSide::kTable) {
+      // A block that failed on the thread before the table did is the failure to tell; the
+      // lines gathered before the table failed go to the file.
       try {
         output->Settle();
       } catch (const CommandFailure& written) {
@@ -410,7 +472,13 @@ int ConvertOnCommandLine(const ConversionRequest& request, CommandHost& host) {
       } catch (...) {
         // the table's failure says more
       }
-      if (!earlier) flushQuietly();
+      if (!earlier) {
+        try {
+          output->Close();
+        } catch (...) {
+          // the table's failure says more
+        }
+      }
     }
     const CommandFailure& failure = earlier ? *earlier : tableOrOutput;
     std::string line = "zorbel: " + failure.name() + ": " + failure.what();

@@ -1,8 +1,7 @@
 #pragma once
 
-// The conversion without the dialogue: the table reader over host files mapped or read in large
-// blocks, the same lines as the dialogue writes, failures and progress as lines on standard
-// error.
+// The conversion without the dialogue: the table reader over host files read in large blocks,
+// the same lines as the dialogue writes, failures and progress as lines on standard error.
 
 #include <string>
 
@@ -16,15 +15,14 @@ struct ConversionRequest {
   std::string output;  // a host path, or "-" for standard output
   bool quiet = false;
   bool skipDeleted = false;
-  // The bytes of a regular table mapped at a time; 0 reads it in blocks instead.
-  std::size_t window = TableFile::kWindowSize;
 };
 
 // The bytes of converted lines handed to the output at a time.
 inline constexpr std::size_t kLineBlockSize = TableFile::kBlockSize / 2;
 
 // The exit status: 0, 1 after a failure (one line on standard error), 128 + n after stop
-// signal n, 128 + SIGPIPE when the reader of the output went away.
+// signal n, 128 + SIGPIPE when the reader of the output went away. The output is opened only
+// once the table's header was read and checked.
 int ConvertOnCommandLine(const ConversionRequest& request, CommandHost& host);
 
 }  // namespace zorbel

@@ -96,8 +96,9 @@ int RunCommandLine(std::span<const std::string_view> arguments, CommandHost& hos
   const CommandForm& form = std::get<CommandForm>(parsed);
   const auto print = [&host](std::string_view text) {
     std::size_t done = 0;
-    return WriteEvery(host.Files(), host.StandardOutput(), text, done) == 0 ? exit_status::kNormal
-                                                                            : exit_status::kFailure;
+    return WriteEvery(host.Files(), host.StandardOutput(), text, done, FileKind::kOther) == 0
+               ? exit_status::kNormal
+               : exit_status::kFailure;
   };
   switch (form.kind) {
     case CommandForm::kHelp:

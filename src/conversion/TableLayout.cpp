@@ -315,7 +315,7 @@ TableLayout ReadLayout(TableFile& table) {
   try {
     return DescribeLayout(header, headerBytes);
   } catch (const LayoutFailure& failure) {
-    throw CommandFailure(table.nameShown(), failure.what());
+    throw CommandFailure(FailedSide::kTable, table.nameShown(), failure.what());
   }
 }
 
@@ -328,9 +328,11 @@ int ShowLayoutOnCommandLine(const LayoutRequest& request, CommandHost& host) {
       host.WriteStandardError("zorbel: " + shown + ": warning: " + warning + "\n");
     const std::string text = request.json ? LayoutJson(shown, layout) : LayoutText(shown, layout);
     std::size_t done = 0;
-    const int error = WriteEvery(host.Files(), host.StandardOutput(), text, done);
+    // A text this short goes as well in pieces, whatever standard output is.
+    const int error = WriteEvery(host.Files(), host.StandardOutput(), text, done, FileKind::kOther);
     if (error == EPIPE) return exit_status::kSignalBase + host.BrokenPipeSignal();
-    if (error != 0) throw CommandFailure("standard output", HostErrorWords(error));
+    if (error != 0)
+      throw CommandFailure(FailedSide::kOutput, "standard output", HostErrorWords(error));
     return exit_status::kNormal;
   } catch (const TerminationRequested& request) {
     return exit_status::kSignalBase + request.signal;

@@ -3,6 +3,10 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <utility>
+
+#include "host/SignalFreeThread.h"
+
 namespace zorbel {
 
 HostCommand::HostCommand() : signals_(HostSignals::Use::kCommandLine), files_(signals_.ReadFd()) {}
@@ -30,6 +34,10 @@ const std::atomic<int>& HostCommand::StopSignal() const {
 
 int HostCommand::BrokenPipeSignal() const {
   return SIGPIPE;
+}
+
+std::thread HostCommand::StartWorker(std::function<void()> work) {
+  return StartSignalFreeThread(std::move(work));
 }
 
 }  // namespace zorbel

@@ -3,15 +3,13 @@
 #include <string_view>
 
 #include "host/HostFiles.h"
-#include "host/HostMappings.h"
 #include "host/HostSignals.h"
 #include "runtime/CommandHost.h"
 
 namespace zorbel {
 
 // The command line's host on POSIX: the stop signals caught while it lives (HostSignals for
-// the command line), the files waking for them, a table cut short
-// under its mapping mended (MappingGuard), the standard streams as descriptors 0, 1, 2.
+// the command line), the files waking for them, the standard streams as descriptors 0, 1, 2.
 class HostCommand : public CommandHost {
  public:
   // Throws what HostSignals throws.
@@ -24,10 +22,10 @@ class HostCommand : public CommandHost {
   bool StandardErrorIsTerminal() const override;
   const std::atomic<int>& StopSignal() const override;
   int BrokenPipeSignal() const override;
+  std::thread StartWorker(std::function<void()> work) override;
 
  private:
   HostSignals signals_;
-  MappingGuard mappings_;  // a table cut short under a window ends its reading, not the program
   HostFiles files_;
 };
 

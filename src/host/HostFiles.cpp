@@ -2,16 +2,15 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <vector>
 
-#include "host/HostMappings.h"
 #include "host/HostSignals.h"
 #include "keyboard/KeyboardEvents.h"
 
@@ -105,47 +104,47 @@ FileSystem::Moved HostFiles::Read(Handle handle, char* buffer, std::size_t count
   return Transferred(RetryInterrupted([&] { return ::read(handle, buffer, count); }));
 }
 
-FileSystem::Moved HostFiles::Write(Handle handle, const char* bytes, std::size_t count) {
+FileSystem::Moved HostFiles::Write(Handle handle, const char* bytes, std::size_t count,
+                                   FileKind kind) {
   WaitUntilReady(handle, POLLOUT);
   // A ready pipe takes PIPE_BUF bytes without waiting; more could wait after the poll, where a
   // signal no longer wakes it.
-  if (signalFd_ >= 0 && !IsRegular(handle)) count = std::min<std::size_t>(count, PIPE_BUF);
+  if (signalFd_ >= 0 && kind != FileKind::kRegular) count = std::min<std::size_t>(count, PIPE_BUF);
   return Transferred(RetryInterrupted([&] { return ::write(handle, bytes, count); }));
 }
 
-namespace {
-
-uint64_t PageSize() {
-  static const auto size = static_cast<uint64_t>(::sysconf(_SC_PAGESIZE));
-  return size;
-}
-
-}  // namespace
-
-FileSystem::Window HostFiles::Map(Handle handle, std::uint64_t offset, std::size_t count) {
-  // The mapping starts at a page; the bytes before the offset are mapped but not shown.
-  const uint64_t lead = offset % PageSize();
-  void* mapped = ::mmap(nullptr, count + lead, PROT_READ, MAP_PRIVATE | MAP_POPULATE, handle,
-                        static_cast<off_t>(offset - lead));
-  if (mapped == MAP_FAILED) return Failed<Window>(errno);
-  // Kept for the SIGBUS handler, which mends the window should the file be cut short under it.
-  if (!KeepMappedRange(mapped, count + lead)) {
-    ::munmap(mapped, count + lead);
-    return Failed<Window>(ENOMEM);
+FileSystem::Moved HostFiles::WriteWithin(Handle handle, const char* bytes, std::size_t count,
+                                         std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    pollfd ready{handle, POLLOUT, 0};
+    const int result = ::poll(&ready, 1, static_cast<int>(std::max<long>(left.count(), 0)));
+    if (result < 0 && errno == EINTR) continue;
+    if (result == 0) return Failed<Moved>(ETIMEDOUT);
+    break;  // ready, or poll itself failed: the write tells what is wrong
   }
-  ::posix_fadvise(handle, static_cast<off_t>(offset + count), 0, POSIX_FADV_SEQUENTIAL);
-  Window window;
-  window.bytes = static_cast<const char*>(mapped) + lead;
-  window.count = count;
-  window.cutShort = &CutShortFlag();
-  return window;
+  count = std::min<std::size_t>(count, PIPE_BUF);
+  for (;;) {
+    const ssize_t written = ::write(handle, bytes, count);
+    // A stop already came: a signal now interrupts nothing that waits long.
+    if (written < 0 && errno == EINTR) continue;
+    return Transferred(written);
+  }
 }
 
-void HostFiles::Unmap(const Window& window) {
-  if (window.bytes == nullptr) return;
-  const uint64_t lead = reinterpret_cast<uintptr_t>(window.bytes) % PageSize();
-  ForgetMappedRange(window.bytes - lead);
-  ::munmap(const_cast<char*>(window.bytes - lead), window.count + lead);
+FileSystem::Placed HostFiles::NextWriteAt(Handle handle) {
+  const int flags = ::fcntl(handle, F_GETFL);
+  if (flags < 0) return Failed<Placed>(errno);
+  if ((flags & O_APPEND) != 0) {
+    struct stat status {};
+    if (::fstat(handle, &status) != 0) return Failed<Placed>(errno);
+    return {static_cast<std::uint64_t>(status.st_size), 0};
+  }
+  const off_t at = ::lseek(handle, 0, SEEK_CUR);
+  if (at < 0) return Failed<Placed>(errno);
+  return {static_cast<std::uint64_t>(at), 0};
 }
 
 void HostFiles::WaitUntilReady(Handle handle, short events) {
@@ -165,21 +164,7 @@ void HostFiles::WaitUntilReady(Handle handle, short events) {
   }
 }
 
-bool HostFiles::IsRegular(Handle handle) {
-  const auto at = static_cast<std::size_t>(handle);
-  if (at >= regular_.size()) regular_.resize(at + 1, -1);
-  if (regular_[at] < 0) {
-    struct stat status {};
-    regular_[at] = ::fstat(handle, &status) == 0 && S_ISREG(status.st_mode) ? 1 : 0;
-  }
-  return regular_[at] == 1;
-}
-
 int HostFiles::Close(Handle handle) {
-  // The number may come back from a later open for another file.
-  if (handle >= 0 && static_cast<std::size_t>(handle) < regular_.size()) {
-    regular_[static_cast<std::size_t>(handle)] = -1;
-  }
   // Linux releases the descriptor even when close is interrupted; closing again could hit a
   // descriptor another open has reused, so EINTR counts as done.
   if (::close(handle) == -1 && errno != EINTR) return errno;

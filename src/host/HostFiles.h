@@ -2,7 +2,6 @@
 
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "runtime/FileSystem.h"
 
@@ -18,6 +17,7 @@ namespace zorbel {
 // the pipe is ready and a termination was requested, TerminationRequested. A handle that is
 // ready goes through even then. Writes to a handle other than a regular file are then cut to
 // what a ready pipe takes without waiting, and an open after the request throws at once.
+// It keeps no state but the pipe's number, so that two threads may call it at once.
 class HostFiles : public FileSystem {
  public:
   HostFiles() = default;
@@ -28,9 +28,10 @@ class HostFiles : public FileSystem {
   int Create(const std::string& path) override;
   int CutTo(Handle handle, std::uint64_t length) override;
   Moved Read(Handle handle, char* buffer, std::size_t count) override;
-  Moved Write(Handle handle, const char* bytes, std::size_t count) override;
-  Window Map(Handle handle, std::uint64_t offset, std::size_t count) override;
-  void Unmap(const Window& window) override;
+  Moved Write(Handle handle, const char* bytes, std::size_t count, FileKind kind) override;
+  Moved WriteWithin(Handle handle, const char* bytes, std::size_t count,
+                    std::chrono::milliseconds limit) override;
+  Placed NextWriteAt(Handle handle) override;
   int Close(Handle handle) override;
   Looked FactsOfPath(const std::string& path) override;
   Looked FactsOfHandle(Handle handle) override;
@@ -39,10 +40,8 @@ class HostFiles : public FileSystem {
  private:
   // Returns once the handle is ready for the events; with no signal pipe at once.
   void WaitUntilReady(Handle handle, short events);
-  bool IsRegular(Handle handle);
 
   int signalFd_ = -1;
-  std::vector<signed char> regular_;  // by handle: 1 a regular file, 0 not, -1 not yet known
 };
 
 // Every byte to a descriptor, interrupted writes retried; gives up quietly when the host takes

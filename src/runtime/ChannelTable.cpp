@@ -83,6 +83,7 @@ class ChannelTable::Channel {
           std::string path)
       : files_(files),
         handle_(std::move(handle)),
+        kind_(facts.kind),
         isDevice_(facts.kind == FileKind::kDevice),
         path_(std::move(path)),
         identity_(facts.identity) {
@@ -236,7 +237,7 @@ class ChannelTable::Channel {
     if (out.waiting == 0) return;
     const auto count = static_cast<size_t>(out.waiting);
     out.waiting = 0;
-    const FileSystem::Moved written = files_.Write(handle_.get(), out.bytes.data(), count);
+    const FileSystem::Moved written = files_.Write(handle_.get(), out.bytes.data(), count, kind_);
     if (written.error != 0 && !IsMediumFull(written.error)) {
       Raise(RunErrorForHostError(written.error, TransferStep()));
     }
@@ -256,6 +257,7 @@ class ChannelTable::Channel {
 
   FileSystem& files_;
   OwnedHandle handle_;
+  FileKind kind_;
   bool isDevice_;
   std::string path_;
   FileIdentity identity_;

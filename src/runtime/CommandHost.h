@@ -1,7 +1,9 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <string_view>
+#include <thread>
 
 #include "runtime/FileSystem.h"
 
@@ -33,6 +35,10 @@ class CommandHost {
   // The number of the signal a write to a pipe without reader stands for: a filter whose
   // reader went away ends with 128 plus it.
   virtual int BrokenPipeSignal() const = 0;
+
+  // `work` on a thread of its own on which no signal lands, so that every stop signal wakes
+  // the caller's waits instead.
+  virtual std::thread StartWorker(std::function<void()> work) = 0;
 };
 
 }  // namespace zorbel

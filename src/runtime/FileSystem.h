@@ -1,6 +1,6 @@
 #pragma once
 
-#include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -49,14 +49,9 @@ class FileSystem {
     FileFacts facts;
     int error = 0;
   };
-  // A regular file's bytes mapped read-only: `bytes` is the byte at the offset asked for.
-  // `cutShort`, when given, rises once the file lost bytes under a mapping: the bytes read
-  // since then may be zeros in place of the lost ones, and the file's size tells what is left.
-  struct Window {
-    const char* bytes = nullptr;
-    std::size_t count = 0;
+  struct Placed {
+    std::uint64_t offset = 0;
     int error = 0;
-    const std::atomic<bool>* cutShort = nullptr;
   };
 
   virtual ~FileSystem() = default;
@@ -71,13 +66,17 @@ class FileSystem {
   virtual int CutTo(Handle handle, std::uint64_t length) = 0;
   // One host read of up to count bytes; a count of 0 is the end of the data.
   virtual Moved Read(Handle handle, char* buffer, std::size_t count) = 0;
-  // One host write; it may accept fewer bytes than handed.
-  virtual Moved Write(Handle handle, const char* bytes, std::size_t count) = 0;
-  // Maps count bytes of a regular file from the offset, read in one go, so that the host need
-  // not copy them into a buffer first. The bytes stay until Unmap; a file cut short under a
-  // mapping reads as zeros past its new end and raises the window's `cutShort`.
-  virtual Window Map(Handle handle, std::uint64_t offset, std::size_t count) = 0;
-  virtual void Unmap(const Window& window) = 0;
+  // One host write; it may accept fewer bytes than handed. `kind` is what the caller found the
+  // handle to hold when it opened it: a write to anything but a regular file may wait for a
+  // reader, and the host may then take fewer bytes so as to stay woken by a stop.
+  virtual Moved Write(Handle handle, const char* bytes, std::size_t count, FileKind kind) = 0;
+  // One host write to a handle that is no regular file, waiting at most `limit` for it to take
+  // bytes, whether or not a stop was asked for: ETIMEDOUT when it took none in time. For the
+  // rest of a line after a stop.
+  virtual Moved WriteWithin(Handle handle, const char* bytes, std::size_t count,
+                            std::chrono::milliseconds limit) = 0;
+  // Where the next write to the handle lands: the end of the file for one opened to append.
+  virtual Placed NextWriteAt(Handle handle) = 0;
   // The handle is gone after the call, whatever it returns.
   virtual int Close(Handle handle) = 0;
   // The facts of the file a path names (links followed) or a handle holds.
@@ -114,34 +113,6 @@ class OwnedHandle {
   FileSystem* files_;
   FileSystem::Handle handle_;
   bool borrowed_;
-};
-
-// A mapped window, unmapped when its owner goes or takes another.
-class OwnedWindow {
- public:
-  OwnedWindow() = default;
-  OwnedWindow(FileSystem& files, FileSystem::Window window) : files_(&files), window_(window) {}
-  OwnedWindow(OwnedWindow&& other) noexcept
-      : files_(other.files_), window_(std::exchange(other.window_, {})) {}
-  OwnedWindow& operator=(OwnedWindow&& other) noexcept {
-    if (this != &other) {
-      Reset();
-      files_ = other.files_;
-      window_ = std::exchange(other.window_, {});
-    }
-    return *this;
-  }
-  ~OwnedWindow() { Reset(); }
-
-  void Reset() {
-    if (window_.bytes != nullptr) files_->Unmap(window_);
-    window_ = {};
-  }
-  const char* bytes() const { return window_.bytes; }
-
- private:
-  FileSystem* files_ = nullptr;
-  FileSystem::Window window_;
 };
 
 // A result of the calls above that reports the host error number.

@@ -17,7 +17,6 @@
 #include "conversion/support/ConversionFixture.h"
 #include "conversion/support/ConversionTables.h"
 #include "conversion/support/GatheringCommandHost.h"
-#include "host/HostMappings.h"
 #include "support/DbfTable.h"
 
 namespace zorbel {
@@ -30,16 +29,11 @@ using testing::SampleTable;
 class CommandConversionTest : public ConversionFixture {
  protected:
   int Convert(const std::string& table, const std::string& output, bool skipDeleted = false,
-              bool errorIsTerminal = false, bool quiet = false,
-              std::size_t window = TableFile::kWindowSize) {
+              bool errorIsTerminal = false, bool quiet = false) {
     host_.errors.clear();
     host_.errorIsTerminal = errorIsTerminal;
-    const int status = ConvertOnCommandLine({.table = table,
-                                             .output = output,
-                                             .quiet = quiet,
-                                             .skipDeleted = skipDeleted,
-                                             .window = window},
-                                            host_);
+    const int status = ConvertOnCommandLine(
+        {.table = table, .output = output, .quiet = quiet, .skipDeleted = skipDeleted}, host_);
     errors_ = host_.errors;
     return status;
   }
@@ -123,253 +117,100 @@ TEST_P(SameBytesTest, WritesTheDialoguesFile) {
 INSTANTIATE_TEST_SUITE_P(Tables, SameBytesTest, ::testing::ValuesIn(SameBytesCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Small windows, so that records cross their edges (1 and 64 bytes), and one of a record's
-// length (19 bytes), so that each window begins at a flag and the marker at an edge; a table of
-// many records in windows of a few pages.
-std::vector<std::tuple<SameBytesCase, std::size_t>> WindowedCases() {
-  std::vector<std::tuple<SameBytesCase, std::size_t>> cases;
-  for (const SameBytesCase& table : SameBytesCases()) {
-    if (std::string_view(table.name) == "SeveralBlocks") {
-      cases.emplace_back(table, 3 * 4096 + 5);
-      continue;
-    }
-    for (const std::size_t window : {1, 19, 64})
-      cases.emplace_back(table, window);
-  }
-  return cases;
-}
-
-class WindowedTest : public CommandConversionTest,
-                     public ::testing::WithParamInterface<std::tuple<SameBytesCase, std::size_t>> {
-};
-
-// Mapped in windows of any size, the table gives the lines, the failure and the status that
-// reading it in blocks gives.
-TEST_P(WindowedTest, SameAsReadInBlocks) {
-  const auto& [table, window] = GetParam();
-  WriteFile("table.dbf", table.table);
-  for (const bool skipDeleted : {false, true}) {
-    const int readStatus = Convert("table.dbf", "read.txt", skipDeleted, false, false, 0);
-    const std::string readErrors = errors_;
-    EXPECT_EQ(Convert("table.dbf", "mapped.txt", skipDeleted, false, false, window), readStatus);
-    EXPECT_EQ(errors_, readErrors);
-    EXPECT_EQ(ReadFile("mapped.txt"), ReadFile("read.txt")) << "skip deleted " << skipDeleted;
-  }
-}
-
-INSTANTIATE_TEST_SUITE_P(Tables, WindowedTest, ::testing::ValuesIn(WindowedCases()),
-                         [](const auto& info) {
-                           return std::string(std::get<0>(info.param).name) + "_Window" +
-                                  std::to_string(std::get<1>(info.param));
-                         });
-
-// The same edges with the expected bytes spelt out, and the table read through mappings all
-// the way.
-TEST_F(CommandConversionTest, WindowEdgesMeetRecordsMarkerAndCutShortRecord) {
-  DbfTable marked = SampleTable(5);
-  marked.trailing = std::string(30, 'x');
-  DbfTable cutShort = SampleTable(3);
-  cutShort.endMarker = false;
-  cutShort.trailing = " Partial";
-  for (const std::size_t window : {std::size_t{1}, std::size_t{19}, std::size_t{64}}) {
-    WriteFile("table.dbf", marked.Bytes());
-    EXPECT_EQ(Convert("table.dbf", "out.txt", false, false, false, window), 0) << errors_;
-    EXPECT_EQ(ReadFile("out.txt"), marked.ExpectedText()) << window;
-
-    TableFile file = OpenTableFile(folder_ + "/table.dbf", host_, window);
-    TableReader reader(file);
-    const TableHeader header = reader.ReadHeader();
-    file.Know(header);
-    reader.SkipToHeaderLength(header);
-    std::vector<std::string> records;
-    reader.ReadRecords([&](uint8_t, std::string_view data) { records.emplace_back(data); });
-    EXPECT_EQ(records, marked.records) << window;
-    EXPECT_TRUE(file.mapped()) << window;
-    EXPECT_EQ(file.bytesTaken(), marked.Bytes().size() - marked.trailing.size() - 1) << window;
-
-    WriteFile("table.dbf", cutShort.Bytes());
-    EXPECT_EQ(Convert("table.dbf", "out.txt", false, false, false, window), 1);
-    EXPECT_EQ(errors_,
-              "zorbel: table.dbf: record 4 is cut short (8 of 19 bytes); 3 records written\n");
-    EXPECT_EQ(ReadFile("out.txt"), SampleTable(3).ExpectedText()) << window;
-  }
-}
-
-// The host's files, but the table's mapping loses its tail from `lossAt` on once a window
-// reaches it: the flag rises, the bytes read as zeros, and the table's size is `lossAt` from
-// then on, as a table cut short by another process under the mapping would be.
-class LosingFiles : public HostFiles {
- public:
-  LosingFiles(std::string table, uint64_t lossAt) : bytes_(std::move(table)), lossAt_(lossAt) {}
-
-  Window Map(Handle handle, std::uint64_t offset, std::size_t count) override {
-    if (offset + count > lossAt_ && !lost.load()) {
-      std::fill(bytes_.begin() + static_cast<long>(lossAt_), bytes_.end(), '\0');
-      lost.store(true);
-    }
-    mapped_ = handle;
-    Window window;
-    window.bytes = bytes_.data() + offset;
-    window.count = count;
-    window.cutShort = &lost;
-    return window;
-  }
-  void Unmap(const Window&) override {}
-  Looked FactsOfHandle(Handle handle) override {
-    Looked looked = HostFiles::FactsOfHandle(handle);
-    if (lost.load() && handle == mapped_) looked.facts.size = lossAt_;
-    return looked;
-  }
-
-  std::atomic<bool> lost{false};
-
- private:
-  std::string bytes_;
-  uint64_t lossAt_;
-  Handle mapped_ = -1;
-};
-
-class LosingHost : public GatheringCommandHost {
- public:
-  LosingHost(std::string table, uint64_t lossAt) : losing(std::move(table), lossAt) {}
-  FileSystem& Files() override { return losing; }
-  LosingFiles losing;
-};
-
-struct LossCase {
-  const char* name;
-  uint64_t lossAt;
-  int status;
-  std::string message;
-};
-
-void PrintTo(const LossCase& c, std::ostream* out) {
-  *out << c.name;
-}
-
-class TableLostUnderItsMappingTest : public CommandConversionTest,
-                                     public ::testing::WithParamInterface<LossCase> {};
-
-// Records of 19 bytes after a header of 97; windows of a byte, so that each window holds just
-// the flag or the data asked for next, and the first to reach the loss is the one that finds it.
+// Records of 19 bytes after a header of 97.
 constexpr uint64_t RecordStart(uint64_t record) {
   return 97 + 19 * (record - 1);
 }
 
-// The loss found under the mapping ends the conversion as reading what is left of the table
-// ends it: the same message, status and whole lines.
-TEST_P(TableLostUnderItsMappingTest, EndsAsTheReadOfWhatIsLeft) {
-  const LossCase& c = GetParam();
-  const std::string table = SampleTable(5).Bytes();
-  WriteFile("table.dbf", table.substr(0, c.lossAt));
-  const int readStatus = Convert("table.dbf", "read.txt", false, false, false, 0);
-  const std::string readErrors = errors_;
-
-  WriteFile("table.dbf", table);
-  LosingHost host(table, c.lossAt);
-  const int status =
-      ConvertOnCommandLine({.table = "table.dbf", .output = "mapped.txt", .window = 1}, host);
-
-  EXPECT_TRUE(host.losing.lost.load());
-  EXPECT_EQ(status, c.status);
-  EXPECT_EQ(host.errors, c.message);
-  EXPECT_EQ(status, readStatus);
-  EXPECT_EQ(host.errors, readErrors);
-  EXPECT_EQ(ReadFile("mapped.txt"), ReadFile("read.txt"));
+// The records whose flag lies in the first of the table's blocks: the one a refill falls in
+// is read whole too.
+constexpr uint64_t RecordsBegunInTheFirstBlock() {
+  return (TableFile::kBlockSize - 97 + 18) / 19;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Losses, TableLostUnderItsMappingTest,
-    ::testing::Values(
-        LossCase{"AtARecordsStart", RecordStart(4), 0, ""},
-        LossCase{"InsideARecord", RecordStart(4) + 5, 1,
-                 "zorbel: table.dbf: record 4 is cut short (5 of 19 bytes); 3 records written\n"},
-        LossCase{"InsideTheFirstRecord", RecordStart(1) + 1, 1,
-                 "zorbel: table.dbf: record 1 is cut short (1 of 19 bytes)\n"},
-        LossCase{"InsideTheHeaderSkip", 40, 1,
-                 "zorbel: table.dbf: the table ends inside its header (at byte 40 of its 97)\n"},
-        LossCase{"InsideTheFigures", 7, 1,
-                 "zorbel: table.dbf: the table ends inside its header (at byte 7 of the 12 of "
-                 "its figures)\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
-
-// The host's files; right after the window numbered `cutAfter` is mapped, the real file is cut
-// to `cutTo` bytes, so that the pages past it are lost under that window.
+// The host's files; once the table has been read `after` times, the real file is cut to
+// `cutTo` bytes, as another program may cut it while zorbel reads it.
 class CuttingFiles : public HostFiles {
  public:
-  CuttingFiles(std::string path, int cutAfter, uint64_t cutTo)
-      : path_(std::move(path)), cutAfter_(cutAfter), cutTo_(cutTo) {}
+  CuttingFiles(std::string path, int after, uint64_t cutTo)
+      : path_(std::move(path)), after_(after), cutTo_(cutTo) {}
 
-  Window Map(Handle handle, std::uint64_t offset, std::size_t count) override {
-    const Window window = HostFiles::Map(handle, offset, count);
-    if (++maps == cutAfter_) {
+  Moved Read(Handle handle, char* buffer, std::size_t count) override {
+    if (reads_++ == after_) {
       const int writable = ::open(path_.c_str(), O_WRONLY | O_CLOEXEC);
       cut = writable >= 0 && ::ftruncate(writable, static_cast<off_t>(cutTo_)) == 0;
       if (writable >= 0) ::close(writable);
     }
-    return window;
+    return HostFiles::Read(handle, buffer, count);
   }
 
-  int maps = 0;
   bool cut = false;
 
  private:
   std::string path_;
-  int cutAfter_;
+  int after_;
   uint64_t cutTo_;
+  int reads_ = 0;
 };
 
 class CuttingHost : public GatheringCommandHost {
  public:
-  CuttingHost(std::string path, int cutAfter, uint64_t cutTo)
-      : cutting(std::move(path), cutAfter, cutTo) {}
+  CuttingHost(std::string path, int after, uint64_t cutTo)
+      : cutting(std::move(path), after, cutTo) {}
   FileSystem& Files() override { return cutting; }
   CuttingFiles cutting;
 };
 
-// A real table cut at a page's start while its second window of two pages is mapped: the page
-// touched past the cut would raise SIGBUS; the record it falls in is reported cut short, the
-// records before it are the output's whole lines, as a read of the cut table gives them.
-TEST_F(CommandConversionTest, RealTableCutBetweenTwoWindowsEndsAsItsRead) {
-  const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-  const DbfTable table = SampleTable(static_cast<int>(5 * page / 19));
-  const uint64_t cutTo = 3 * page;
-  const uint64_t record = (cutTo - 97) / 19 + 1;
-  const std::string expected = "zorbel: table.dbf: record " + WithThousands(record) +
-                               " is cut short (" + std::to_string(cutTo - RecordStart(record)) +
-                               " of 19 bytes); " + RecordsWord(record - 1) + " written\n";
-  WriteFile("table.dbf", table.Bytes().substr(0, cutTo));
-  EXPECT_EQ(Convert("table.dbf", "read.txt", false, false, false, 0), 1);
-  EXPECT_EQ(errors_, expected);
-
+// A real table cut short by another program while it is read, inside a record and not at a
+// page's start: the record is reported cut short, and the output holds the genuine lines
+// before it, nothing else.
+TEST_F(CommandConversionTest, TableCutShortWhileReadEndsWithItsWholeLines) {
+  const DbfTable table = SampleTable(150000);
+  const uint64_t record = 70001;
+  const uint64_t cutTo = RecordStart(record) + 7;
+  ASSERT_NE(cutTo % 4096, 0u);
   WriteFile("table.dbf", table.Bytes());
-  MappingGuard guard;
-  CuttingHost host(folder_ + "/table.dbf", 2, cutTo);
-  const int status = ConvertOnCommandLine(
-      {.table = "table.dbf", .output = "mapped.txt", .window = 2 * page}, host);
+  WriteFile("out.txt", "an earlier output");
+  CuttingHost host(folder_ + "/table.dbf", 1, cutTo);
+  EXPECT_EQ(ConvertOnCommandLine({.table = "table.dbf", .output = "out.txt"}, host), 1);
   EXPECT_TRUE(host.cutting.cut);
-  EXPECT_EQ(host.cutting.maps, 2);
-  EXPECT_TRUE(CutShortFlag().load());
-  EXPECT_EQ(status, 1);
-  EXPECT_EQ(host.errors, expected);
-  EXPECT_EQ(ReadFile("mapped.txt"), ReadFile("read.txt"));
-  EXPECT_EQ(ReadFile("mapped.txt").size(), (record - 1) * 20);
+  EXPECT_EQ(host.errors, "zorbel: table.dbf: record 70,001 is cut short (7 of 19 bytes); " +
+                             RecordsWord(record - 1) + " written\n");
+  std::string expected;
+  for (uint64_t i = 0; i + 1 < record; ++i)
+    expected += table.records[i] + "\r\n";
+  EXPECT_EQ(ReadFile("out.txt"), expected);
 }
 
-// The host's files; the stop signal rises while the window numbered `stopAt` is mapped.
+// Cut below what was read already, the table ends where the next read finds its end: the
+// records read whole stay, and the one begun is cut short.
+TEST_F(CommandConversionTest, TableCutBelowTheReadPositionIsCutShort) {
+  const DbfTable table = SampleTable(150000);
+  WriteFile("table.dbf", table.Bytes());
+  CuttingHost host(folder_ + "/table.dbf", 1, 1000);
+  EXPECT_EQ(ConvertOnCommandLine({.table = "table.dbf", .output = "out.txt"}, host), 1);
+  const uint64_t record = RecordsBegunInTheFirstBlock();
+  const uint64_t have = TableFile::kBlockSize - RecordStart(record);
+  EXPECT_EQ(host.errors, "zorbel: table.dbf: record " + WithThousands(record) + " is cut short (" +
+                             std::to_string(have) + " of 19 bytes); " + RecordsWord(record - 1) +
+                             " written\n");
+  EXPECT_EQ(ReadFile("out.txt").size(), (record - 1) * 20);
+}
+
+// The host's files; the stop signal rises during the table's read numbered `stopAt`.
 class StoppingFiles : public HostFiles {
  public:
   StoppingFiles(std::atomic<int>& stop, int stopAt) : stop_(stop), stopAt_(stopAt) {}
 
-  Window Map(Handle handle, std::uint64_t offset, std::size_t count) override {
-    if (++maps_ == stopAt_) stop_ = SIGTERM;
-    return HostFiles::Map(handle, offset, count);
+  Moved Read(Handle handle, char* buffer, std::size_t count) override {
+    if (++reads_ == stopAt_) stop_ = SIGTERM;
+    return HostFiles::Read(handle, buffer, count);
   }
 
  private:
   std::atomic<int>& stop_;
   int stopAt_;
-  int maps_ = 0;
+  int reads_ = 0;
 };
 
 class StoppingHost : public GatheringCommandHost {
@@ -379,24 +220,47 @@ class StoppingHost : public GatheringCommandHost {
   StoppingFiles stopping;
 };
 
-// A stop signal caught in the middle of the table ends it before the next record, also where
-// the following records lie whole in the bytes at hand. The first window of 200 bytes holds
-// the header (97) and five records; the sixth, begun there, maps the second window, which
-// raises the signal: six lines.
+// A stop signal caught in the middle of the table ends it before the next record, though the
+// following records lie whole in the bytes at hand.
 TEST_F(CommandConversionTest, StopSignalMidTableEndsBeforeTheNextRecord) {
-  const DbfTable table = SampleTable(30);
+  const DbfTable table = SampleTable(100000);
   WriteFile("table.dbf", table.Bytes());
   StoppingHost host(2);
-  EXPECT_EQ(ConvertOnCommandLine({.table = "table.dbf", .output = "out.txt", .window = 200}, host),
-            128 + SIGTERM);
+  EXPECT_EQ(ConvertOnCommandLine({.table = "table.dbf", .output = "out.txt"}, host), 128 + SIGTERM);
   std::string expected;
-  for (int i = 0; i < 6; ++i)
-    expected += table.records[static_cast<std::size_t>(i)] + "\r\n";
+  for (uint64_t i = 0; i < RecordsBegunInTheFirstBlock(); ++i)
+    expected += table.records[i] + "\r\n";
   EXPECT_EQ(ReadFile("out.txt"), expected);
   EXPECT_EQ(host.errors, "");
 }
 
-// Standard input is read where it stands, not mapped from the file's start.
+// The host's files; the size of every regular file reads 0, as for those under /proc.
+class SizelessFiles : public HostFiles {
+ public:
+  Looked FactsOfHandle(Handle handle) override {
+    Looked looked = HostFiles::FactsOfHandle(handle);
+    looked.facts.size = 0;
+    return looked;
+  }
+};
+
+class SizelessHost : public GatheringCommandHost {
+ public:
+  FileSystem& Files() override { return sizeless; }
+  SizelessFiles sizeless;
+};
+
+// A regular file whose size reads 0 is read as a stream, to its real end.
+TEST_F(CommandConversionTest, FileWhoseSizeReadsZeroIsReadToItsEnd) {
+  WriteFile("table.dbf", SampleTable(3).Bytes());
+  SizelessHost host;
+  host.errorIsTerminal = true;
+  EXPECT_EQ(ConvertOnCommandLine({.table = "table.dbf", .output = "out.txt"}, host), 0)
+      << host.errors;
+  EXPECT_EQ(ReadFile("out.txt"), SampleTable(3).ExpectedText());
+}
+
+// Standard input is read where it stands, not from the file's start.
 TEST_F(CommandConversionTest, StandardInputIsReadFromItsPosition) {
   const std::string skipped = "not the table";
   WriteFile("table.dbf", skipped + SampleTable(3).Bytes());
@@ -410,11 +274,54 @@ TEST_F(CommandConversionTest, StandardInputIsReadFromItsPosition) {
   ::close(input);
 }
 
+// The host's files; the first write takes a little more than half its bytes, the next finds
+// the medium full.
+class FillingFiles : public HostFiles {
+ public:
+  Moved Write(Handle handle, const char* bytes, std::size_t count, FileKind kind) override {
+    if (writes_++ == 0) return HostFiles::Write(handle, bytes, count / 2 + 3, kind);
+    return Failed<Moved>(ENOSPC);
+  }
+
+ private:
+  int writes_ = 0;
+};
+
+class FillingHost : public GatheringCommandHost {
+ public:
+  FileSystem& Files() override { return filling; }
+  FillingFiles filling;
+};
+
+// Standard output that is a regular file is cut back as a named output is, to its last whole
+// line, and only down to where zorbel began writing: what the file held before stays.
+TEST_F(CommandConversionTest, StandardOutputAsAFileKeepsWholeLinesAndWhatItHeld) {
+  const DbfTable table = SampleTable(10);
+  WriteFile("table.dbf", table.Bytes());
+  for (const bool append : {true, false}) {
+    WriteFile("out.txt", "held before\n");
+    const int output =
+        ::open((folder_ + "/out.txt").c_str(), O_WRONLY | O_CLOEXEC | (append ? O_APPEND : 0));
+    ASSERT_GE(output, 0);
+    if (!append) {
+      ASSERT_EQ(::lseek(output, 0, SEEK_END), 12);
+    }
+    FillingHost host;
+    host.standardOutput = output;
+    EXPECT_EQ(ConvertOnCommandLine({.table = "table.dbf", .output = "-"}, host), 1);
+    ::close(output);
+    EXPECT_EQ(host.errors, "zorbel: standard output: the medium is full; 5 records written\n");
+    EXPECT_EQ(ReadFile("out.txt"), "held before\n" + SampleTable(5).ExpectedText()) << append;
+  }
+}
+
+constexpr std::string_view kEarlierOutput = "an earlier output, kept when the table is none";
+
 struct FailureCase {
   const char* name;
   std::string table;    // the table's bytes
   std::string message;  // the line on standard error
-  std::string written;  // what the output holds afterwards
+  std::string written;  // what the output holds afterwards; it held kEarlierOutput before
 };
 
 void PrintTo(const FailureCase& c, std::ostream* out) {
@@ -428,28 +335,33 @@ std::vector<FailureCase> FailureCases() {
   DbfTable zeroLength = SampleTable(2);
   zeroLength.recordLengthField = 0;
   DbfTable tooLong = SampleTable(1);
-  tooLong.recordLengthField = 32770;
+  tooLong.recordLengthField = 32769;
   DbfTable firstCut = SampleTable(0);
   firstCut.endMarker = false;
   firstCut.trailing = " x";
   const std::string header = SampleTable(2).HeaderBytes();
+  const std::string kept(kEarlierOutput);
   return {
       {"RecordCutShort", cutShort.Bytes(),
        "zorbel: table.dbf: record 4 is cut short (8 of 19 bytes); 3 records written\n",
        SampleTable(3).ExpectedText()},
       {"FirstRecordCutShort", firstCut.Bytes(),
        "zorbel: table.dbf: record 1 is cut short (2 of 19 bytes)\n", ""},
+      // The header's failures come before the output is opened: it stays as it was.
       {"RecordLengthZero", zeroLength.Bytes(),
        "zorbel: table.dbf: the record length field is 0: a record holds at least its flag byte\n",
-       ""},
+       kept},
       {"RecordLengthAbove32768", tooLong.Bytes(),
-       "zorbel: table.dbf: the record length field is 32,770, above 32,768\n", ""},
+       "zorbel: table.dbf: the record length field is 32,769, above 32,768\n", kept},
       {"EndsInsideTheFigures", header.substr(0, 7),
        "zorbel: table.dbf: the table ends inside its header (at byte 7 of the 12 of its "
        "figures)\n",
-       ""},
+       kept},
       {"EndsInsideTheHeaderSkip", header.substr(0, 40),
-       "zorbel: table.dbf: the table ends inside its header (at byte 40 of its 97)\n", ""},
+       "zorbel: table.dbf: the table ends inside its header (at byte 40 of its 97)\n", kept},
+      // The figures of a text file: bytes 8-9 ":0" give a header of 12,346 bytes.
+      {"TextFileIsNoTable", "root:x:0:0:root:/root:/bin/bash\nbin:x:1:1:bin:/bin:/sbin/nologin\n",
+       "zorbel: table.dbf: the table ends inside its header (at byte 65 of its 12346)\n", kept},
   };
 }
 
@@ -459,6 +371,7 @@ class CommandFailureTest : public CommandConversionTest,
 TEST_P(CommandFailureTest, OneLineStatusOneAndTheWholeLinesStay) {
   const FailureCase& c = GetParam();
   WriteFile("table.dbf", c.table);
+  WriteFile("out.txt", kEarlierOutput);
   EXPECT_EQ(Convert("table.dbf", "out.txt"), 1);
   EXPECT_EQ(errors_, c.message);
   EXPECT_EQ(ReadFile("out.txt"), c.written);

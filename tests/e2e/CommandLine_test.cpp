@@ -3,6 +3,7 @@
 // line on a terminal's standard error, and the JSON layout read by a JSON parser.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -208,43 +209,70 @@ TEST(CommandLineConversion, StopSignalsEndAfterAWholeRecord) {
   }
 }
 
-// Standard output is a pipe that nobody reads: zorbel waits to write when the signal comes,
-// and ends with its status, the lines the pipe took staying there.
-TEST(CommandLineConversion, StopSignalsEndAWriteThatWaits) {
-  for (const int signal : {SIGINT, SIGTERM}) {
-    RunFolder folder;
-    const DbfTable table = SampleTable(20000);  // 400,000 bytes of lines, more than a pipe holds
-    folder.Write("t.dbf", table.Bytes());
-    int pipeFds[2];
-    ASSERT_EQ(pipe2(pipeFds, O_CLOEXEC), 0);
-    const int in = OpenIn(folder, "t.dbf", O_RDONLY);
-    const int err = OpenIn(folder, "err.txt", O_WRONLY | O_CREAT | O_TRUNC);
-    Child child = Child::Start(folder, {"t.dbf", "-"}, in, pipeFds[1], err);
+// Everything a pipe holds until its writer has gone, or as much as comes within the limit.
+std::string DrainPipe(int fd, std::chrono::seconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  std::string taken;
+  char buffer[1 << 16];
+  while (std::chrono::steady_clock::now() < deadline) {
+    pollfd ready{fd, POLLIN, 0};
+    if (poll(&ready, 1, 100) <= 0) continue;
+    const ssize_t got = read(fd, buffer, sizeof buffer);
+    if (got <= 0) break;
+    taken.append(buffer, static_cast<std::size_t>(got));
+    std::this_thread::sleep_for(std::chrono::milliseconds{1});  // a reader slower than zorbel
+  }
+  return taken;
+}
 
-    // Waits until the pipe is full and zorbel sleeps in its wait to write.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds{20};
-    int held = 0;
-    while (std::chrono::steady_clock::now() < deadline) {
-      ioctl(pipeFds[0], FIONREAD, &held);
-      if (held >= 65536 && child.State() == 'S') break;
-      std::this_thread::sleep_for(std::chrono::milliseconds{5});
+// Standard output is a pipe that is full when the signal comes, zorbel waiting to write. A
+// reader that drains it afterwards gets whole lines only; one that stalls gets what the pipe
+// took, and a message says the last line is cut short.
+TEST(CommandLineConversion, StopSignalsEndAWriteThatWaitsAfterAWholeLine) {
+  for (const bool drained : {true, false}) {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+      RunFolder folder;
+      const DbfTable table = SampleTable(20000);  // 400,000 bytes of lines, more than a pipe holds
+      folder.Write("t.dbf", table.Bytes());
+      int pipeFds[2];
+      ASSERT_EQ(pipe2(pipeFds, O_CLOEXEC), 0);
+      const int in = OpenIn(folder, "t.dbf", O_RDONLY);
+      const int err = OpenIn(folder, "err.txt", O_WRONLY | O_CREAT | O_TRUNC);
+      Child child = Child::Start(folder, {"t.dbf", "-"}, in, pipeFds[1], err);
+      close(pipeFds[1]);
+
+      // Waits until the pipe is full and zorbel sleeps in its wait to write.
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds{20};
+      int held = 0;
+      while (std::chrono::steady_clock::now() < deadline) {
+        ioctl(pipeFds[0], FIONREAD, &held);
+        if (held >= 65536 && child.State() == 'S') break;
+        std::this_thread::sleep_for(std::chrono::milliseconds{5});
+      }
+      EXPECT_GE(held, 65536) << "zorbel did not fill the pipe";
+      kill(child.pid, signal);
+      std::string taken;
+      if (drained) taken = DrainPipe(pipeFds[0], std::chrono::seconds{20});
+      const auto exit = child.Wait(std::chrono::seconds{20});
+      if (!drained) taken = DrainPipe(pipeFds[0], std::chrono::seconds{2});
+      close(pipeFds[0]);
+      close(in);
+      close(err);
+      ASSERT_TRUE(exit.has_value()) << signal;
+      EXPECT_TRUE(exit->exited) << "killed by " << exit->signal;
+      EXPECT_EQ(exit->code, 128 + signal);
+      ASSERT_GE(taken.size(), 65536u);
+      EXPECT_EQ(taken, table.ExpectedText().substr(0, taken.size()));
+      if (drained) {
+        EXPECT_EQ(taken.size() % 20, 0u) << "a line torn by signal " << signal;
+        EXPECT_EQ(folder.Read("err.txt"), "") << signal;
+      } else {
+        EXPECT_EQ(folder.Read("err.txt"),
+                  "zorbel: standard output: the last line is cut short: nothing more was taken "
+                  "within a second of the stop\n")
+            << signal;
+      }
     }
-    EXPECT_GE(held, 65536) << "zorbel did not fill the pipe";
-    kill(child.pid, signal);
-    const auto exit = child.Wait(std::chrono::seconds{20});
-    std::string taken(static_cast<std::size_t>(held), '\0');
-    const ssize_t got = read(pipeFds[0], taken.data(), taken.size());
-    close(pipeFds[0]);
-    close(pipeFds[1]);
-    close(in);
-    close(err);
-    ASSERT_TRUE(exit.has_value()) << signal;
-    EXPECT_TRUE(exit->exited) << "killed by " << exit->signal;
-    EXPECT_EQ(exit->code, 128 + signal);
-    EXPECT_EQ(folder.Read("err.txt"), "") << signal;
-    ASSERT_GT(got, 0);
-    EXPECT_EQ(taken.substr(0, static_cast<std::size_t>(got)),
-              table.ExpectedText().substr(0, static_cast<std::size_t>(got)));
   }
 }
 

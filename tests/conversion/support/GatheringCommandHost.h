@@ -4,6 +4,8 @@
 #include <csignal>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <utility>
 
 #include "host/HostFiles.h"
 #include "runtime/CommandHost.h"
@@ -21,6 +23,9 @@ class GatheringCommandHost : public CommandHost {
   bool StandardErrorIsTerminal() const override { return errorIsTerminal; }
   const std::atomic<int>& StopSignal() const override { return stop; }
   int BrokenPipeSignal() const override { return SIGPIPE; }
+  std::thread StartWorker(std::function<void()> work) override {
+    return std::thread(std::move(work));
+  }
 
   HostFiles files;
   FileSystem::Handle standardInput = -1;

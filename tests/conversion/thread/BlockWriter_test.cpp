@@ -8,6 +8,7 @@
 #include "conversion/TableFile.h"
 #include "conversion/support/ConversionFixture.h"
 #include "conversion/support/GatheringCommandHost.h"
+#include "host/HostCommand.h"
 #include "support/DbfTable.h"
 
 // The command line's output to a regular file: full blocks are written on a thread of their
@@ -21,12 +22,10 @@ using testing::SampleTable;
 
 class BlockWriterTest : public ConversionFixture {
  protected:
-  // A window of 0 reads the table in blocks instead of mapping it.
-  int Convert(const std::string& table, const std::string& output, bool skipDeleted,
-              std::size_t window) {
+  int Convert(const std::string& table, const std::string& output, bool skipDeleted) {
     host_.errors.clear();
-    return ConvertOnCommandLine(
-        {.table = table, .output = output, .skipDeleted = skipDeleted, .window = window}, host_);
+    return ConvertOnCommandLine({.table = table, .output = output, .skipDeleted = skipDeleted},
+                                host_);
   }
 
   GatheringCommandHost host_;
@@ -43,22 +42,19 @@ TEST_F(BlockWriterTest, LinesOfManyBlocksAreWrittenInOrder) {
     table.deleted[i] = true;
   WriteFile("table.dbf", table.Bytes());
   for (const bool skipDeleted : {false, true}) {
-    EXPECT_EQ(Convert("table.dbf", "read.txt", skipDeleted, 0), 0) << host_.errors;
-    EXPECT_EQ(Convert("table.dbf", "mapped.txt", skipDeleted, TableFile::kWindowSize), 0)
-        << host_.errors;
+    EXPECT_EQ(Convert("table.dbf", "out.txt", skipDeleted), 0) << host_.errors;
     std::string expected;
     for (std::size_t i = 0; i < table.records.size(); ++i)
       if (!(skipDeleted && table.deleted[i])) expected += table.records[i] + "\r\n";
-    EXPECT_EQ(ReadFile("read.txt"), expected) << skipDeleted;
-    EXPECT_EQ(ReadFile("mapped.txt"), expected) << skipDeleted;
+    EXPECT_EQ(ReadFile("out.txt"), expected) << skipDeleted;
   }
 }
 
 // The host's files; the output's first write takes half its bytes, every later one fails.
 class FailingFiles : public HostFiles {
  public:
-  Moved Write(Handle handle, const char* bytes, std::size_t count) override {
-    if (writes_++ == 0) return HostFiles::Write(handle, bytes, count / 2);
+  Moved Write(Handle handle, const char* bytes, std::size_t count, FileKind kind) override {
+    if (writes_++ == 0) return HostFiles::Write(handle, bytes, count / 2, kind);
     return Failed<Moved>(EIO);
   }
 
@@ -93,6 +89,19 @@ TEST_F(BlockWriterTest, FailedWriteOnTheThreadIsToldAndCutToWholeLines) {
       lines += t.records[i] + "\r\n";
     EXPECT_EQ(ReadFile("out.txt"), lines);
   }
+}
+
+// The real host of the command line, its files waking on its own signal pipe: the writer's
+// thread writes the output while this one reads the table, fails on its record cut short and
+// closes it. Nothing the two threads use is shared but the hand-over (ThreadSanitizer).
+TEST_F(BlockWriterTest, RealHostWritesOnItsThreadWhileTheTableFails) {
+  DbfTable table = SampleTable(kRecordsOfNineBlocks);
+  table.endMarker = false;
+  table.trailing = " Partial";
+  WriteFile("table.dbf", table.Bytes());
+  HostCommand host;
+  EXPECT_EQ(ConvertOnCommandLine({.table = "table.dbf", .output = "out.txt"}, host), 1);
+  EXPECT_EQ(ReadFile("out.txt"), SampleTable(kRecordsOfNineBlocks).ExpectedText());
 }
 
 }  // namespace

@@ -114,7 +114,7 @@ TEST_F(HostFilesWakingTest, StopBeforeAWriteThatWouldWaitEndsIt) {
     char buffer[65536];
     EXPECT_GT(read(pipe_.readFd, buffer, sizeof buffer), 0);
   });
-  EXPECT_EQ(SignalOf([&] { files_.Write(pipe_.writeFd, "more", 4); }), SIGHUP);
+  EXPECT_EQ(SignalOf([&] { files_.Write(pipe_.writeFd, "more", 4, FileKind::kDevice); }), SIGHUP);
   EXPECT_FALSE(guard.Released()) << "the write waited for room";
 }
 
@@ -142,7 +142,7 @@ TEST_F(HostFilesWakingTest, ReadyHandlesGoThroughAfterAStop) {
   EXPECT_EQ(read.error, 0);
   EXPECT_EQ(std::string(buffer, read.count), "data");
 
-  const FileSystem::Moved written = files_.Write(pipe_.writeFd, "line\r\n", 6);
+  const FileSystem::Moved written = files_.Write(pipe_.writeFd, "line\r\n", 6, FileKind::kDevice);
   EXPECT_EQ(written.error, 0);
   EXPECT_EQ(written.count, 6u);
 }
@@ -158,10 +158,12 @@ TEST_F(HostFilesWakingTest, OpensAfterAStopEndAtOnce) {
 }
 
 // A ready pipe takes PIPE_BUF bytes without waiting; a larger write is cut to that, so that it
-// cannot wait where no signal wakes it. A regular file takes the whole write.
+// cannot wait where no signal wakes it. A regular file, as the caller found it, takes the whole
+// write.
 TEST_F(HostFilesWakingTest, WritesToAPipeAreCutToWhatItTakesWithoutWaiting) {
   const std::string bytes(3 * PIPE_BUF, 'b');
-  const FileSystem::Moved toPipe = files_.Write(pipe_.writeFd, bytes.data(), bytes.size());
+  const FileSystem::Moved toPipe =
+      files_.Write(pipe_.writeFd, bytes.data(), bytes.size(), FileKind::kDevice);
   EXPECT_EQ(toPipe.error, 0);
   EXPECT_EQ(toPipe.count, static_cast<std::size_t>(PIPE_BUF));
 
@@ -169,7 +171,8 @@ TEST_F(HostFilesWakingTest, WritesToAPipeAreCutToWhatItTakesWithoutWaiting) {
   ASSERT_EQ(files_.Create((folder.path() + "/file")), 0);
   const FileSystem::Opened file = files_.OpenForWriting((folder.path() + "/file"));
   ASSERT_EQ(file.error, 0);
-  const FileSystem::Moved toFile = files_.Write(file.handle, bytes.data(), bytes.size());
+  const FileSystem::Moved toFile =
+      files_.Write(file.handle, bytes.data(), bytes.size(), FileKind::kRegular);
   EXPECT_EQ(toFile.count, bytes.size());
   EXPECT_EQ(files_.FactsOfHandle(file.handle).facts.size, bytes.size());
   EXPECT_EQ(files_.CutTo(file.handle, 5), 0);
@@ -182,8 +185,24 @@ TEST(HostFilesTest, WithoutTheSignalPipeWritesAreWhole) {
   HostFiles files;
   Pipe pipe;
   const std::string bytes(3 * PIPE_BUF, 'b');
-  const FileSystem::Moved toPipe = files.Write(pipe.writeFd, bytes.data(), bytes.size());
+  const FileSystem::Moved toPipe =
+      files.Write(pipe.writeFd, bytes.data(), bytes.size(), FileKind::kDevice);
   EXPECT_EQ(toPipe.count, bytes.size());
+}
+
+// After a stop, the rest of a line still goes to a pipe that takes it, and a pipe that stays
+// full gives up once the wait is over.
+TEST_F(HostFilesWakingTest, WriteWithinGoesOnAfterAStopAndGivesUpInTime) {
+  ASSERT_EQ(raise(SIGTERM), 0);
+  const FileSystem::Moved taken =
+      files_.WriteWithin(pipe_.writeFd, "rest\r\n", 6, std::chrono::milliseconds{500});
+  EXPECT_EQ(taken.error, 0);
+  EXPECT_EQ(taken.count, 6u);
+  pipe_.Fill();
+  const FileSystem::Moved stalled =
+      files_.WriteWithin(pipe_.writeFd, "x", 1, std::chrono::milliseconds{50});
+  EXPECT_EQ(stalled.error, ETIMEDOUT);
+  EXPECT_EQ(stalled.count, 0u);
 }
 
 }  // namespace

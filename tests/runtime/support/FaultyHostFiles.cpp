@@ -31,10 +31,11 @@ FileSystem::Moved FaultyHostFiles::Read(Handle handle, char* buffer, size_t coun
   return HostFiles::Read(handle, buffer, count);
 }
 
-FileSystem::Moved FaultyHostFiles::Write(Handle handle, const char* bytes, size_t count) {
+FileSystem::Moved FaultyHostFiles::Write(Handle handle, const char* bytes, size_t count,
+                                         FileKind kind) {
   writes.push_back(count);
   if (writeError != 0) return Failed<Moved>(writeError);
-  return HostFiles::Write(handle, bytes, std::min(count, writeAccepts.value_or(count)));
+  return HostFiles::Write(handle, bytes, std::min(count, writeAccepts.value_or(count)), kind);
 }
 
 int FaultyHostFiles::Close(Handle handle) {

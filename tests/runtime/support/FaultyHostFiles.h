@@ -32,7 +32,7 @@ class FaultyHostFiles : public HostFiles {
   int Create(const std::string& path) override;
   int CutTo(Handle handle, std::uint64_t length) override;
   Moved Read(Handle handle, char* buffer, size_t count) override;
-  Moved Write(Handle handle, const char* bytes, size_t count) override;
+  Moved Write(Handle handle, const char* bytes, size_t count, FileKind kind) override;
   int Close(Handle handle) override;
   Looked FactsOfHandle(Handle handle) override;
 };
