@@ -3,7 +3,7 @@
 //   batch     zorbel, standard input and output redirected   against  dd bs=512
 //   terminal  zorbel on a pseudo-terminal drained as fast     against  zorbel_terminal_reference
 //             as it comes                                               on a pseudo-terminal
-//   command   zorbel TABLE OUTPUT                             against  cp
+//   command   zorbel TABLE OUTPUT (two tables)                against  cp
 // Each timed pair runs several times, the two alternating, each run writing a new output file
 // (an existing one is removed first, so that no run waits for an earlier one's data to reach the
 // disk); a pair shorter than a second runs more often, up to 60 times. The table shows the runs
@@ -370,26 +370,30 @@ int main(int argc, char** argv) {
     fs::remove(referenceOut);
   }
 
-  // Command line: zorbel TABLE OUTPUT against cp, once zorbel has the form.
+  // Command line: zorbel TABLE OUTPUT against cp, once zorbel has the form; long records and
+  // short ones, where the cost per record shows.
   if (HasCommandLineConversion(folder, zorbel)) {
-    const Table table{2'000'000, 100};
-    WriteTable(tablePath, table);
-    const double megabytes = static_cast<double>(fs::file_size(tablePath)) / 1e6;
-    std::printf("table: %ld records of %d bytes, %.1f MB\n", table.records, table.recordLength,
-                megabytes);
-    std::fflush(stdout);
-    const auto convert = Fresh(out, [&] {
-      return RunRedirected(folder, {zorbel, "table.dbf", "out.txt"}, nullptr, nullptr);
-    });
-    const auto copy = Fresh(referenceOut, [&] {
-      return RunRedirected(folder, {"/bin/cp", "table.dbf", "reference.txt"}, nullptr, nullptr);
-    });
-    convert();
-    bool match = HoldsExpectedLines(out, table);
-    copy();
-    match = match && fs::file_size(referenceOut) == fs::file_size(tablePath);
-    rows.push_back(
-        Summarise("command", "cp", table, megabytes, Alternate(runs, convert, copy), match, 1.5));
+    for (const Table table : {Table{2'000'000, 100}, Table{5'000'000, 19}}) {
+      WriteTable(tablePath, table);
+      const double megabytes = static_cast<double>(fs::file_size(tablePath)) / 1e6;
+      std::printf("table: %ld records of %d bytes, %.1f MB\n", table.records, table.recordLength,
+                  megabytes);
+      std::fflush(stdout);
+      const auto convert = Fresh(out, [&] {
+        return RunRedirected(folder, {zorbel, "table.dbf", "out.txt"}, nullptr, nullptr);
+      });
+      const auto copy = Fresh(referenceOut, [&] {
+        return RunRedirected(folder, {"/bin/cp", "table.dbf", "reference.txt"}, nullptr, nullptr);
+      });
+      convert();
+      bool match = HoldsExpectedLines(out, table);
+      copy();
+      match = match && fs::file_size(referenceOut) == fs::file_size(tablePath);
+      rows.push_back(
+          Summarise("command", "cp", table, megabytes, Alternate(runs, convert, copy), match, 1.5));
+      fs::remove(out);
+      fs::remove(referenceOut);
+    }
   } else {
     std::printf("command: skipped, this zorbel has no command-line conversion\n");
   }
