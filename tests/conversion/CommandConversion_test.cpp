@@ -315,6 +315,35 @@ TEST_F(CommandConversionTest, StandardOutputAsAFileKeepsWholeLinesAndWhatItHeld)
   }
 }
 
+// A file may bear the name the other side is shown by: the failing side is known by what
+// failed, so the lines gathered before the table failed still reach the output, and the count
+// is told.
+TEST_F(CommandConversionTest, FilesNamedAsTheStandardStreamsFailOnTheirOwnSide) {
+  DbfTable cutShort = SampleTable(3000);
+  cutShort.endMarker = false;
+  cutShort.trailing = " Partial";
+  const std::string message =
+      ": record 3,001 is cut short (8 of 19 bytes); 3,000 records written\n";
+  WriteFile("standard output", cutShort.Bytes());
+  const int output =
+      ::open((folder_ + "/lines.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  ASSERT_GE(output, 0);
+  host_.standardOutput = output;
+  EXPECT_EQ(Convert("standard output", "-"), 1);
+  ::close(output);
+  EXPECT_EQ(errors_, "zorbel: standard output" + message);
+  EXPECT_EQ(ReadFile("lines.txt"), SampleTable(3000).ExpectedText());
+
+  WriteFile("table.dbf", cutShort.Bytes());
+  const int input = ::open((folder_ + "/table.dbf").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(input, 0);
+  host_.standardInput = input;
+  EXPECT_EQ(Convert("-", "standard input"), 1);
+  ::close(input);
+  EXPECT_EQ(errors_, "zorbel: standard input" + message);
+  EXPECT_EQ(ReadFile("standard input"), SampleTable(3000).ExpectedText());
+}
+
 constexpr std::string_view kEarlierOutput = "an earlier output, kept when the table is none";
 
 struct FailureCase {

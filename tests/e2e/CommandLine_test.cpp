@@ -296,21 +296,28 @@ TEST(CommandLineConversion, ClosedStandardOutputEndsQuietly) {
 }
 
 // The file size limit fills the medium in the middle of a line: the file is cut back to its
-// last whole line, and the message counts the lines.
+// last whole line, and the message counts the lines. Standard output that is a file is cut
+// back as a named output is.
 TEST(CommandLineConversion, FullMediumKeepsTheWholeLinesAndCountsThem) {
-  RunFolder folder;
-  const DbfTable table = SampleTable(10000);  // lines of 20 bytes
-  folder.Write("t.dbf", table.Bytes());
-  const int in = OpenIn(folder, "t.dbf", O_RDONLY);
-  const int err = OpenIn(folder, "err.txt", O_WRONLY | O_CREAT | O_TRUNC);
-  Child child = Child::Start(folder, {"t.dbf", "out.txt"}, in, err, err, 100010);
-  const auto exit = child.Wait();
-  close(in);
-  close(err);
-  ASSERT_TRUE(exit.has_value());
-  EXPECT_EQ(exit->code, 1);
-  EXPECT_EQ(folder.Read("err.txt"), "zorbel: out.txt: the medium is full; 5,000 records written\n");
-  EXPECT_EQ(folder.Read("out.txt"), table.ExpectedText().substr(0, 100000));
+  for (const std::string output : {"out.txt", "-"}) {
+    RunFolder folder;
+    const DbfTable table = SampleTable(10000);  // lines of 20 bytes
+    folder.Write("t.dbf", table.Bytes());
+    const int in = OpenIn(folder, "t.dbf", O_RDONLY);
+    const int out = OpenIn(folder, "out.txt", O_WRONLY | O_CREAT | O_TRUNC);
+    const int err = OpenIn(folder, "err.txt", O_WRONLY | O_CREAT | O_TRUNC);
+    Child child = Child::Start(folder, {"t.dbf", output}, in, out, err, 100010);
+    const auto exit = child.Wait();
+    close(in);
+    close(out);
+    close(err);
+    ASSERT_TRUE(exit.has_value());
+    EXPECT_EQ(exit->code, 1);
+    const std::string shown = output == "-" ? "standard output" : output;
+    EXPECT_EQ(folder.Read("err.txt"),
+              "zorbel: " + shown + ": the medium is full; 5,000 records written\n");
+    EXPECT_EQ(folder.Read("out.txt"), table.ExpectedText().substr(0, 100000)) << output;
+  }
 }
 
 TEST(CommandLineLayout, JsonReadsBackThroughAJsonParser) {
