@@ -1,25 +1,30 @@
 #pragma once
 
 #include <string_view>
+#include <vector>
 
 #include "host/HostFiles.h"
 #include "host/HostMappings.h"
 #include "host/HostSignals.h"
+#include "host/StandardStreams.h"
 #include "runtime/CommandHost.h"
 
 namespace zorbel {
 
 // The command line's host on POSIX: the stop signals caught while it lives (HostSignals for
 // the command line), the files waking for them, a table cut short
-// under its mapping mended (MappingGuard), the standard streams as descriptors 0, 1, 2.
+// under its mapping mended (MappingGuard), the standard streams as descriptors 0, 1, 2, those
+// that were closed at the start as MendClosedStandardStreams left them.
 class HostCommand : public CommandHost {
  public:
   // Throws what HostSignals throws.
-  HostCommand();
+  explicit HostCommand(ClosedStandardStreams closed = {});
 
   FileSystem& Files() override { return files_; }
   FileSystem::Handle StandardInput() const override;
   FileSystem::Handle StandardOutput() const override;
+  bool StandardStreamClosed(StandardStream stream) const override;
+  std::vector<FileIdentity> FilesHeld() const override { return held_; }
   void WriteStandardError(std::string_view text) override;
   bool StandardErrorIsTerminal() const override;
   const std::atomic<int>& StopSignal() const override;
@@ -29,6 +34,8 @@ class HostCommand : public CommandHost {
   HostSignals signals_;
   MappingGuard mappings_;  // a table cut short under a window ends its reading, not the program
   HostFiles files_;
+  ClosedStandardStreams closed_;
+  std::vector<FileIdentity> held_;  // the signal pipe's two ends
 };
 
 }  // namespace zorbel
