@@ -49,6 +49,8 @@ struct Child {
           dup2(streams[fd], fd);
         }
       }
+      // Nothing else of the test's (ctest's pipes included) reaches zorbel.
+      close_range(3, ~0U, 0);
       for (const int signal : ignoredSignals)
         std::signal(signal, SIG_IGN);
       const rlimit limit{fileSizeLimit, fileSizeLimit};

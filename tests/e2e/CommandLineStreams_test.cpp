@@ -8,8 +8,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -192,35 +194,67 @@ TEST(CommandLineStreams, AClosedStandardErrorDropsTheMessagesOnly) {
   EXPECT_EQ(failed->code, 1);
 }
 
-// The command line's signal pipe is the first pipe it opens: descriptors 3 and 4 once the
-// standard streams hold 0 to 2, also when the shell closed some of them. Named as the table or
-// the output, either end is refused before anything is opened.
+// The two ends of zorbel's signal pipe, read from /proc while it waits to open a FIFO; its
+// standard streams are files, so these are its only pipes. SIGTERM then ends the open.
+std::vector<int> SignalPipeFds(const RunFolder& folder, int in, int err) {
+  const std::string fifo = folder.PathOf("wait.fifo");
+  if (mkfifo(fifo.c_str(), 0600) != 0) throw std::runtime_error("mkfifo");
+  Child child = Child::Start(folder, {"wait.fifo", "wait.txt"}, in, err, err);
+  std::vector<int> fds;
+  const auto deadline = std::chrono::steady_clock::now() + kLimit;
+  while (fds.size() < 2 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds{5});
+    if (child.State() != 'S') continue;
+    fds.clear();
+    const std::filesystem::path own = "/proc/" + std::to_string(child.pid) + "/fd";
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(own, error)) {
+      const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+      if (target.starts_with("pipe:")) fds.push_back(std::stoi(entry.path().filename().string()));
+    }
+  }
+  kill(child.pid, SIGTERM);
+  const auto exit = child.Wait(kLimit);
+  EXPECT_TRUE(exit.has_value() && exit->code == 128 + SIGTERM) << "the open was not ended";
+  std::filesystem::remove(fifo);
+  std::sort(fds.begin(), fds.end());
+  return fds;
+}
+
+// Named as the table or the output, either end of its own signal pipe is refused before anything
+// is opened, also with standard input closed (where the pipe once took descriptor 0).
 TEST(CommandLineStreams, ItsOwnSignalPipeIsNoTableAndNoOutput) {
   const struct {
-    std::vector<std::string> arguments;
-    std::string named;
+    std::string prefix;
+    std::size_t end;            // 0 the reading end, 1 the writing end
+    std::size_t tableOrOutput;  // which argument names it
+    bool layout;
     bool inputClosed;
   } cases[] = {
-      {{"/proc/self/fd/3", "out.txt"}, "/proc/self/fd/3", false},
-      {{"/dev/fd/4", "out.txt"}, "/dev/fd/4", false},
-      {{"t.dbf", "/proc/self/fd/4"}, "/proc/self/fd/4", false},
-      {{"t.dbf", "/dev/fd/3"}, "/dev/fd/3", false},
-      {{"--layout", "/proc/self/fd/3"}, "/proc/self/fd/3", false},
-      {{"/proc/self/fd/3", "out.txt"}, "/proc/self/fd/3", true},
+      {"/proc/self/fd/", 0, 0, false, false}, {"/dev/fd/", 1, 0, false, false},
+      {"/proc/self/fd/", 1, 1, false, false}, {"/dev/fd/", 0, 1, false, false},
+      {"/proc/self/fd/", 0, 0, true, false},  {"/proc/self/fd/", 0, 0, false, true},
   };
   for (const auto& c : cases) {
     RunFolder folder;
     folder.Write("t.dbf", SampleTable(3).Bytes());
     folder.Write("out.txt", "kept\n");
     const int err = OpenIn(folder, "err.txt", O_WRONLY | O_CREAT | O_TRUNC);
-    Child child =
-        Child::Start(folder, c.arguments, c.inputClosed ? -1 : err, err, err, RLIM_INFINITY);
+    const int in = c.inputClosed ? -1 : err;
+    const std::vector<int> pipe = SignalPipeFds(folder, in, err);
+    ASSERT_EQ(pipe.size(), 2u);
+    ASSERT_EQ(ftruncate(err, 0), 0);
+    const std::string named = c.prefix + std::to_string(pipe[c.end]);
+    std::vector<std::string> arguments = {"t.dbf", "out.txt"};
+    arguments[c.tableOrOutput] = named;
+    if (c.layout) arguments = {"--layout", named};
+    Child child = Child::Start(folder, arguments, in, err, err);
     const auto exit = child.Wait(kLimit);
     close(err);
-    ASSERT_TRUE(exit.has_value()) << c.named << ": a hang";
-    EXPECT_EQ(exit->code, 1) << c.named;
-    EXPECT_EQ(folder.Read("err.txt"), "zorbel: " + c.named + ": a pipe of zorbel's own\n");
-    EXPECT_EQ(folder.Read("out.txt"), "kept\n") << c.named;
+    ASSERT_TRUE(exit.has_value()) << named << ": a hang";
+    EXPECT_EQ(exit->code, 1) << named;
+    EXPECT_EQ(folder.Read("err.txt"), "zorbel: " + named + ": a pipe of zorbel's own\n");
+    EXPECT_EQ(folder.Read("out.txt"), "kept\n") << named;
   }
 }
 
