@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "conversion/CommandLine.h"
@@ -18,11 +19,13 @@
 #include "host/HostSignals.h"
 #include "host/KeyboardReader.h"
 #include "host/RawMode.h"
+#include "host/StandardStreams.h"
 #include "host/TerminalSizeQuery.h"
 #include "host/TtyTerminal.h"
 #include "input/PromptedInput.h"
 #include "keyboard/KeyDecoder.h"
 #include "keyboard/Keyboard.h"
+#include "keyboard/KeyboardEvents.h"
 #include "keyboard/TextKeyDecoder.h"
 #include "runtime/ChannelTable.h"
 #include "runtime/ProgramExit.h"
@@ -84,7 +87,15 @@ bool TerminalIsDumb() {
   return term != nullptr && std::string_view(term) == "dumb";
 }
 
-int RunOnHost() {
+int RunOnHost(const ClosedStandardStreams& closed) {
+  // The dialogue reads its keys from standard input and leaves its screen on standard output.
+  for (const auto& [fd, message] : {std::pair{STDIN_FILENO, kStandardInputClosed},
+                                    std::pair{STDOUT_FILENO, kStandardOutputClosed}}) {
+    if (closed[static_cast<std::size_t>(fd)]) {
+      WriteWhole(STDERR_FILENO, "zorbel: " + std::string(message) + "\n");
+      return exit_status::kFailure;
+    }
+  }
   const bool inputIsTerminal = isatty(STDIN_FILENO) == 1;
   const bool outputIsTerminal = isatty(STDOUT_FILENO) == 1;
   if (outputIsTerminal && TerminalIsDumb()) {
@@ -140,16 +151,21 @@ int RunOnHost() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before anything opens a descriptor of its own.
+  const ClosedStandardStreams closed = MendClosedStandardStreams();
   // Caught here so that the terminal is handed back on the way out whatever went wrong: a
   // terminal or signal set-up the host refused, or a fault of the program itself.
   try {
     // Any argument is a command-line form, answered without the screen.
     if (argc > 1) {
       const std::vector<std::string_view> arguments(argv + 1, argv + argc);
-      HostCommand host;
+      HostCommand host(closed);
       return RunCommandLine(arguments, host);
     }
-    return RunOnHost();
+    return RunOnHost(closed);
+  } catch (const TerminationRequested& request) {
+    // A stop that ended a wait no handler below was there for: a message to standard error.
+    return exit_status::kSignalBase + request.signal;
   } catch (const std::exception& failure) {
     WriteWhole(STDERR_FILENO, std::string("zorbel: ") + failure.what() + "\n");
     return exit_status::kFailure;

@@ -1,6 +1,8 @@
 #include "conversion/CommandLine.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <iterator>
 #include <optional>
 #include <utility>
@@ -10,6 +12,7 @@
 #include "conversion/ProgramText.h"
 #include "conversion/TableFile.h"
 #include "conversion/TableLayout.h"
+#include "keyboard/KeyboardEvents.h"
 #include "runtime/ProgramExit.h"
 
 namespace zorbel {
@@ -22,7 +25,59 @@ std::string Quoted(std::string_view argument) {
   return quoted;
 }
 
+// Writes a text that is the whole of the form's output; a failed write is told in the words of
+// the host, as other tools tell it.
+int Print(CommandHost& host, std::string_view text) {
+  std::size_t done = 0;
+  const int error = WriteEvery(host.Files(), host.StandardOutput(), text, done, FileKind::kOther);
+  if (error == 0) return exit_status::kNormal;
+  if (error == EPIPE) return exit_status::kSignalBase + host.BrokenPipeSignal();
+  host.WriteStandardError("zorbel: write error: " + std::string(std::strerror(error)) + "\n");
+  return exit_status::kFailure;
+}
+
+int RunForm(const CommandForm& form, CommandHost& host) {
+  switch (form.kind) {
+    case CommandForm::kHelp:
+      return Print(host, kHelpText);
+    case CommandForm::kVersion:
+      return Print(host, kVersionText);
+    case CommandForm::kDialogue:
+      break;  // not a command-line form; main starts the dialogue itself
+    case CommandForm::kLayout:
+      return ShowLayoutOnCommandLine({.table = form.table, .json = form.json}, host);
+    case CommandForm::kConvert:
+      return ConvertOnCommandLine({.table = form.table,
+                                   .output = form.output,
+                                   .quiet = form.quiet,
+                                   .skipDeleted = form.skipDeleted},
+                                  host);
+  }
+  return exit_status::kFailure;
+}
+
 }  // namespace
+
+std::optional<std::string> RefusedStreamOrName(const CommandForm& form, CommandHost& host) {
+  using Stream = CommandHost::StandardStream;
+  if (form.kind == CommandForm::kDialogue) return std::nullopt;
+  // Every other form writes to standard output, a conversion only when asked to.
+  const bool writesStandardOutput = form.kind != CommandForm::kConvert || form.output == "-";
+  if (form.table == "-" && host.StandardStreamClosed(Stream::kInput)) {
+    return std::string(kStandardInputClosed);
+  }
+  if (writesStandardOutput && host.StandardStreamClosed(Stream::kOutput)) {
+    return std::string(kStandardOutputClosed);
+  }
+  const std::vector<FileIdentity> held = host.FilesHeld();
+  for (const std::string* name : {&form.table, &form.output}) {
+    if (name->empty() || *name == "-") continue;
+    const FileSystem::Looked file = host.Files().FactsOfPath(*name);
+    if (file.error == 0 && std::find(held.begin(), held.end(), file.facts.identity) != held.end())
+      return *name + ": a pipe of zorbel's own";
+  }
+  return std::nullopt;
+}
 
 std::variant<CommandForm, UsageError> ParseCommandLine(
     std::span<const std::string_view> arguments) {
@@ -94,29 +149,16 @@ int RunCommandLine(std::span<const std::string_view> arguments, CommandHost& hos
     return kUsageErrorStatus;
   }
   const CommandForm& form = std::get<CommandForm>(parsed);
-  const auto print = [&host](std::string_view text) {
-    std::size_t done = 0;
-    return WriteEvery(host.Files(), host.StandardOutput(), text, done, FileKind::kOther) == 0
-               ? exit_status::kNormal
-               : exit_status::kFailure;
-  };
-  switch (form.kind) {
-    case CommandForm::kHelp:
-      return print(kHelpText);
-    case CommandForm::kVersion:
-      return print(kVersionText);
-    case CommandForm::kDialogue:
-      break;  // not a command-line form; main starts the dialogue itself
-    case CommandForm::kLayout:
-      return ShowLayoutOnCommandLine({.table = form.table, .json = form.json}, host);
-    case CommandForm::kConvert:
-      return ConvertOnCommandLine({.table = form.table,
-                                   .output = form.output,
-                                   .quiet = form.quiet,
-                                   .skipDeleted = form.skipDeleted},
-                                  host);
+  // A stop signal can end a wait for standard output or error on every path.
+  try {
+    if (const auto refused = RefusedStreamOrName(form, host)) {
+      host.WriteStandardError("zorbel: " + *refused + "\n");
+      return exit_status::kFailure;
+    }
+    return RunForm(form, host);
+  } catch (const TerminationRequested& request) {
+    return exit_status::kSignalBase + request.signal;
   }
-  return exit_status::kFailure;
 }
 
 }  // namespace zorbel

@@ -3,6 +3,7 @@
 // zorbel's command line: which form the arguments ask for, the usage errors, and the run of
 // every form but the dialogue.
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -29,6 +30,11 @@ struct UsageError {
 
 // The arguments after the program's name. Nothing is opened here.
 std::variant<CommandForm, UsageError> ParseCommandLine(std::span<const std::string_view> arguments);
+
+// Why the form cannot run, before anything is opened: a standard stream it uses was closed at the
+// start, or a name reaches a file the host holds for itself (the first line of a failure, after
+// "zorbel: "); nothing when it can.
+std::optional<std::string> RefusedStreamOrName(const CommandForm& form, CommandHost& host);
 
 // Runs a form other than the dialogue on the host and gives the exit status; a usage error is
 // status 2.

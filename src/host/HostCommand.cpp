@@ -9,7 +9,15 @@
 
 namespace zorbel {
 
-HostCommand::HostCommand() : signals_(HostSignals::Use::kCommandLine), files_(signals_.ReadFd()) {}
+HostCommand::HostCommand(ClosedStandardStreams closed)
+    : signals_(HostSignals::Use::kCommandLine), files_(signals_.ReadFd()), closed_(closed) {
+  // Reached through /proc/self/fd or /dev/fd, the pipe's bytes would be read as table data and a
+  // stop signal lost.
+  for (const int fd : signals_.PipeFds()) {
+    const FileSystem::Looked pipe = files_.FactsOfHandle(fd);
+    if (pipe.error == 0) held_.push_back(pipe.facts.identity);
+  }
+}
 
 FileSystem::Handle HostCommand::StandardInput() const {
   return STDIN_FILENO;
@@ -19,9 +27,13 @@ FileSystem::Handle HostCommand::StandardOutput() const {
   return STDOUT_FILENO;
 }
 
+bool HostCommand::StandardStreamClosed(StandardStream stream) const {
+  return closed_[static_cast<std::size_t>(stream)];
+}
+
 void HostCommand::WriteStandardError(std::string_view text) {
-  // Not through the files: a message still goes out after a stop.
-  WriteWhole(STDERR_FILENO, text);
+  // Not through the files: what a ready stream takes still goes out after a stop.
+  WriteUnlessStopped(STDERR_FILENO, signals_.ReadFd(), text);
 }
 
 bool HostCommand::StandardErrorIsTerminal() const {

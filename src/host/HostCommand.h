@@ -1,23 +1,28 @@
 #pragma once
 
 #include <string_view>
+#include <vector>
 
 #include "host/HostFiles.h"
 #include "host/HostSignals.h"
+#include "host/StandardStreams.h"
 #include "runtime/CommandHost.h"
 
 namespace zorbel {
 
 // The command line's host on POSIX: the stop signals caught while it lives (HostSignals for
-// the command line), the files waking for them, the standard streams as descriptors 0, 1, 2.
+// the command line), the files waking for them, the standard streams as descriptors 0, 1, 2,
+// those that were closed at the start as MendClosedStandardStreams left them.
 class HostCommand : public CommandHost {
  public:
   // Throws what HostSignals throws.
-  HostCommand();
+  explicit HostCommand(ClosedStandardStreams closed = {});
 
   FileSystem& Files() override { return files_; }
   FileSystem::Handle StandardInput() const override;
   FileSystem::Handle StandardOutput() const override;
+  bool StandardStreamClosed(StandardStream stream) const override;
+  std::vector<FileIdentity> FilesHeld() const override { return held_; }
   void WriteStandardError(std::string_view text) override;
   bool StandardErrorIsTerminal() const override;
   const std::atomic<int>& StopSignal() const override;
@@ -27,6 +32,8 @@ class HostCommand : public CommandHost {
  private:
   HostSignals signals_;
   HostFiles files_;
+  ClosedStandardStreams closed_;
+  std::vector<FileIdentity> held_;  // the signal pipe's two ends
 };
 
 }  // namespace zorbel

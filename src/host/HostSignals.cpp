@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
@@ -45,6 +46,17 @@ extern "C" void WriteSignalToPipe(int signal) {
   errno = savedErrno;
 }
 
+// A stop signal the shell ignored (nohup, a background job without job control) is not the
+// program's to take back.
+bool KeptWhenIgnored(int signal) {
+  if (std::find(HostSignals::kKeptWhenIgnored.begin(), HostSignals::kKeptWhenIgnored.end(),
+                signal) == HostSignals::kKeptWhenIgnored.end()) {
+    return false;
+  }
+  struct sigaction current {};
+  return sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
+}
+
 [[noreturn]] void ThrowSystemError(const char* what) {
   throw std::system_error(errno, std::generic_category(), what);
 }
@@ -82,6 +94,7 @@ HostSignals::HostSignals(Use use) {
   sigemptyset(&ignoring.sa_mask);
 
   auto install = [this](int signal, const struct sigaction& action) {
+    if (KeptWhenIgnored(signal)) return;
     if (sigaction(signal, &action, &previous_[installed_]) != 0) {
       int error = errno;
       Uninstall();

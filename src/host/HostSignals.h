@@ -11,9 +11,11 @@ namespace zorbel {
 // self-pipe, for the keyboard reader or a host call that waits in poll:
 //   the dialogue:      SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGWINCH, SIGCONT and SIGTSTP; the
 //                      terminating ones are SIGTERM, SIGHUP and SIGQUIT;
-//   the command line:  SIGINT, SIGTERM and SIGHUP, all terminating (a stop after a whole
-//                      record); every other signal keeps its disposition, so that Ctrl+Z still
-//                      stops the program.
+//   the command line:  SIGINT, SIGTERM, SIGHUP and SIGQUIT, all terminating (a stop after a
+//                      whole record); every other signal keeps its disposition, so that Ctrl+Z
+//                      still stops the program.
+// A stop signal (SIGINT, SIGTERM, SIGHUP, SIGQUIT) found ignored stays ignored, in both uses:
+// nohup and a shell's background jobs rely on it.
 // A terminating signal also interrupts the call the thread it lands on is waiting in, and the
 // first of them is kept for TerminationSignal(). SIGPIPE and SIGXFSZ are ignored, so that writes
 // to a closed pipe or past the file size limit fail with an error instead of ending the program.
@@ -44,7 +46,9 @@ class HostSignals {
   static constexpr std::array<int, 7> kCaught{SIGINT,   SIGTERM, SIGHUP, SIGQUIT,
                                               SIGWINCH, SIGCONT, SIGTSTP};
   static constexpr std::array<int, 3> kTerminating{SIGTERM, SIGHUP, SIGQUIT};
-  static constexpr std::array<int, 3> kCommandLineCaught{SIGINT, SIGTERM, SIGHUP};
+  static constexpr std::array<int, 4> kCommandLineCaught{SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+  // Not caught when the program starts with them ignored.
+  static constexpr std::array<int, 4> kKeptWhenIgnored{SIGINT, SIGTERM, SIGHUP, SIGQUIT};
   static constexpr std::array<int, 2> kIgnored{SIGPIPE, SIGXFSZ};
 
  private:

@@ -4,6 +4,7 @@
 #include <functional>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "runtime/FileSystem.h"
 
@@ -18,6 +19,8 @@ namespace zorbel {
 // goes through, so that whole lines already converted still reach a file after a stop.
 class CommandHost {
  public:
+  enum class StandardStream { kInput, kOutput, kError };
+
   virtual ~CommandHost() = default;
 
   virtual FileSystem& Files() = 0;
@@ -25,12 +28,20 @@ class CommandHost {
   virtual FileSystem::Handle StandardInput() const = 0;
   virtual FileSystem::Handle StandardOutput() const = 0;
 
-  // Every byte, or as many as the host takes: nothing is reported about standard error.
+  // Whether the program was started with that stream closed. Its handle then reads and writes
+  // nothing (the host keeps the number taken), and a use of it is a failure.
+  virtual bool StandardStreamClosed(StandardStream stream) const = 0;
+  // The files the host holds for itself (its signal pipe): never a table or an output.
+  virtual std::vector<FileIdentity> FilesHeld() const = 0;
+
+  // Every byte, or as many as the host takes: nothing is reported about standard error. A stop
+  // signal that comes while it waits for a stream nobody reads throws TerminationRequested;
+  // after a stop, what cannot go out without waiting is dropped.
   virtual void WriteStandardError(std::string_view text) = 0;
   virtual bool StandardErrorIsTerminal() const = 0;
 
-  // The first stop signal caught (SIGINT, SIGTERM or SIGHUP), or 0 while none was: a flag the
-  // copy looks at once per record, so it is read without a call.
+  // The first stop signal caught (SIGINT, SIGTERM, SIGHUP or SIGQUIT), or 0 while none was: a flag
+  // the copy looks at once per record, so it is read without a call.
   virtual const std::atomic<int>& StopSignal() const = 0;
   // The number of the signal a write to a pipe without reader stands for: a filter whose
   // reader went away ends with 128 plus it.

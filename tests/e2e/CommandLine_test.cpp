@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "CommandChild.h"
 #include "ZorbelSession.h"
 #include "support/DbfTable.h"
 
@@ -27,73 +28,6 @@ using testing::DbfTable;
 using testing::SampleTable;
 
 const std::string kTryHelp = "Try 'zorbel --help'.\n";
-
-// zorbel started with the given descriptors as its standard streams, in the folder.
-struct Child {
-  pid_t pid = -1;
-
-  static Child Start(const RunFolder& folder, std::vector<std::string> arguments, int in, int out,
-                     int err, rlim_t fileSizeLimit = RLIM_INFINITY) {
-    arguments.insert(arguments.begin(), ZORBEL_BINARY);
-    std::vector<char*> argv;
-    for (auto& argument : arguments)
-      argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    const std::string directory = folder.path().string();
-    Child child;
-    child.pid = fork();
-    if (child.pid < 0) throw std::runtime_error("fork failed");
-    if (child.pid == 0) {
-      setsid();
-      dup2(in, STDIN_FILENO);
-      dup2(out, STDOUT_FILENO);
-      dup2(err, STDERR_FILENO);
-      const rlimit limit{fileSizeLimit, fileSizeLimit};
-      setrlimit(RLIMIT_FSIZE, &limit);
-      if (chdir(directory.c_str()) != 0) _exit(126);
-      execve(argv[0], argv.data(), environ);
-      _exit(127);
-    }
-    return child;
-  }
-
-  // The wait status decoded; nothing when the guard ran out (the child is then killed).
-  std::optional<ExitSeen> Wait(std::chrono::seconds limit = std::chrono::seconds{60}) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    for (;;) {
-      int status = 0;
-      if (waitpid(pid, &status, WNOHANG) == pid) return ExitSeenFromStatus(status);
-      if (std::chrono::steady_clock::now() > deadline) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-        return std::nullopt;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds{2});
-    }
-  }
-
-  // The state letter of /proc/PID/stat: S while it waits in a read.
-  char State() const {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    const auto close = text.rfind(')');
-    return close == std::string::npos || close + 2 >= text.size() ? '?' : text[close + 2];
-  }
-};
-
-int OpenIn(const RunFolder& folder, const std::string& name, int flags) {
-  const int fd = open(folder.PathOf(name).c_str(), flags | O_CLOEXEC, 0644);
-  if (fd < 0) throw std::runtime_error("open " + name);
-  return fd;
-}
-
-void WriteAllTo(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = write(fd, bytes.data(), bytes.size());
-    if (n <= 0) throw std::runtime_error("write to the pipe");
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-}
 
 TEST(CommandLineUsage, StatusTwoTheHintAndNothingOpened) {
   const struct {
@@ -175,7 +109,7 @@ TEST(CommandLineConversion, StandardOutputThatIsTheTableIsRefusedUntouched) {
 // A table fed through a pipe: zorbel waits in its read when the signal comes, and ends after
 // the last whole record with every converted line in the file.
 TEST(CommandLineConversion, StopSignalsEndAfterAWholeRecord) {
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
     RunFolder folder;
     DbfTable table = SampleTable(10);
     table.endMarker = false;

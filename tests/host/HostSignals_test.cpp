@@ -106,8 +106,8 @@ TEST(HostSignalsTest, TheFirstTerminatingSignalIsKeptUntilTheHandlersGo) {
   EXPECT_EQ(HostSignals::TerminationSignal(), 0);
 }
 
-// On the command line SIGINT, SIGTERM and SIGHUP each stop the copy, and every other signal keeps
-// what it did: Ctrl+Z still stops the program, a resize is nothing to it.
+// On the command line SIGINT, SIGTERM, SIGHUP and SIGQUIT each stop the copy, and every other
+// signal keeps what it did: Ctrl+Z still stops the program, a resize is nothing to it.
 TEST(HostSignalsTest, TheCommandLineCatchesOnlyItsStopSignalsAndEachOneInterrupts) {
   std::vector<struct sigaction> before;
   for (int signal : HostSignals::kCaught)
@@ -117,7 +117,8 @@ TEST(HostSignalsTest, TheCommandLineCatchesOnlyItsStopSignalsAndEachOneInterrupt
     std::size_t index = 0;
     for (int signal : HostSignals::kCaught) {
       const struct sigaction now = Disposition(signal);
-      const bool stop = signal == SIGINT || signal == SIGTERM || signal == SIGHUP;
+      const bool stop =
+          signal == SIGINT || signal == SIGTERM || signal == SIGHUP || signal == SIGQUIT;
       if (stop) {
         EXPECT_NE(now.sa_handler, before[index].sa_handler) << signal;
         EXPECT_EQ(now.sa_flags & SA_RESTART, 0) << signal;
@@ -133,7 +134,8 @@ TEST(HostSignalsTest, TheCommandLineCatchesOnlyItsStopSignalsAndEachOneInterrupt
     EXPECT_EQ(HostSignals::TerminationSignal(), SIGINT) << "SIGINT stops the command line";
     ASSERT_EQ(raise(SIGHUP), 0);
     EXPECT_EQ(HostSignals::TerminationSignal(), SIGINT) << "the first one is kept";
-    EXPECT_EQ(ReadSignals(signals.ReadFd()), (std::vector<int>{SIGINT, SIGHUP}));
+    ASSERT_EQ(raise(SIGQUIT), 0);
+    EXPECT_EQ(ReadSignals(signals.ReadFd()), (std::vector<int>{SIGINT, SIGHUP, SIGQUIT}));
   }
   EXPECT_EQ(HostSignals::TerminationSignal(), 0);
   std::size_t index = 0;
@@ -144,6 +146,38 @@ TEST(HostSignalsTest, TheCommandLineCatchesOnlyItsStopSignalsAndEachOneInterrupt
   HostSignals dialogue;
   ASSERT_EQ(raise(SIGINT), 0);
   EXPECT_EQ(HostSignals::TerminationSignal(), 0);
+}
+
+// nohup and a background job start the program with stop signals ignored: they stay ignored,
+// in both uses, and are ignored again after the handlers go.
+TEST(HostSignalsTest, StopSignalsFoundIgnoredStayIgnored) {
+  struct sigaction ignoring {};
+  ignoring.sa_handler = SIG_IGN;
+  sigemptyset(&ignoring.sa_mask);
+  for (const auto use : {HostSignals::Use::kDialogue, HostSignals::Use::kCommandLine}) {
+    for (const int ignored : HostSignals::kKeptWhenIgnored) {
+      struct sigaction before {};
+      ASSERT_EQ(sigaction(ignored, &ignoring, &before), 0);
+      {
+        HostSignals signals(use);
+        EXPECT_EQ(Disposition(ignored).sa_handler, SIG_IGN) << ignored;
+        ASSERT_EQ(raise(ignored), 0);
+        EXPECT_EQ(HostSignals::TerminationSignal(), 0) << ignored;
+        // The other stop signals are still caught.
+        for (const int other : HostSignals::kCommandLineCaught) {
+          if (other != ignored) {
+            EXPECT_NE(Disposition(other).sa_handler, SIG_IGN) << other;
+          }
+        }
+        ASSERT_EQ(raise(SIGTERM == ignored ? SIGHUP : SIGTERM), 0);
+        EXPECT_EQ(ReadSignals(signals.ReadFd()),
+                  (std::vector<int>{SIGTERM == ignored ? SIGHUP : SIGTERM}))
+            << "nothing came through the pipe for the ignored signal";
+      }
+      EXPECT_EQ(Disposition(ignored).sa_handler, SIG_IGN) << ignored;
+      ASSERT_EQ(sigaction(ignored, &before, nullptr), 0);
+    }
+  }
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <csignal>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "host/HostFiles.h"
 #include "runtime/CommandHost.h"
@@ -13,12 +15,17 @@
 namespace zorbel {
 
 // The command line's host in a test: the real files, standard error gathered in a string, a
-// stop signal the test sets, and standard input and output as handles the test gives.
+// stop signal the test sets, standard input and output as handles the test gives, the streams
+// it calls closed and the files it calls held.
 class GatheringCommandHost : public CommandHost {
  public:
   FileSystem& Files() override { return files; }
   FileSystem::Handle StandardInput() const override { return standardInput; }
   FileSystem::Handle StandardOutput() const override { return standardOutput; }
+  bool StandardStreamClosed(StandardStream stream) const override {
+    return closed[static_cast<std::size_t>(stream)];
+  }
+  std::vector<FileIdentity> FilesHeld() const override { return held; }
   void WriteStandardError(std::string_view text) override { errors += text; }
   bool StandardErrorIsTerminal() const override { return errorIsTerminal; }
   const std::atomic<int>& StopSignal() const override { return stop; }
@@ -33,6 +40,8 @@ class GatheringCommandHost : public CommandHost {
   std::string errors;
   bool errorIsTerminal = false;
   std::atomic<int> stop{0};
+  std::array<bool, 3> closed{};
+  std::vector<FileIdentity> held;
 };
 
 }  // namespace zorbel

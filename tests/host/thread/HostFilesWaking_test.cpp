@@ -1,6 +1,8 @@
 // The host files of the command line, given the signal pipe: a stop that came before a read or
 // write that would wait cannot leave it blocked, and a handle that is ready still goes through.
+// Its messages to standard error likewise give up a wait on a stop.
 #include <fcntl.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -9,7 +11,9 @@
 #include <climits>
 #include <condition_variable>
 #include <csignal>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -17,6 +21,7 @@
 
 #include "host/HostFiles.h"
 #include "host/HostSignals.h"
+#include "host/StandardStreams.h"
 #include "keyboard/KeyboardEvents.h"
 #include "support/TemporaryFolder.h"
 
@@ -178,6 +183,70 @@ TEST_F(HostFilesWakingTest, WritesToAPipeAreCutToWhatItTakesWithoutWaiting) {
   EXPECT_EQ(files_.CutTo(file.handle, 5), 0);
   EXPECT_EQ(files_.FactsOfPath((folder.path() + "/file")).facts.size, 5u);
   EXPECT_EQ(files_.Close(file.handle), 0);
+}
+
+// The state letter of a thread of this process: S while it waits.
+char ThreadState(pid_t thread) {
+  std::ifstream stat("/proc/self/task/" + std::to_string(thread) + "/stat");
+  const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const auto close = text.rfind(')');
+  return close == std::string::npos || close + 2 >= text.size() ? '?' : text[close + 2];
+}
+
+// A message for a standard error that nobody reads: the stop that comes while it waits ends the
+// wait, and a signal that ends nothing does not.
+TEST_F(HostFilesWakingTest, AStopEndsAMessageWaitingForRoom) {
+  pipe_.Fill();
+  HangGuard guard([this] {
+    char buffer[65536];
+    EXPECT_GT(read(pipe_.readFd, buffer, sizeof buffer), 0);
+  });
+  const pthread_t writer = pthread_self();
+  const auto writerId = static_cast<pid_t>(syscall(SYS_gettid));
+  std::thread signaller([writer, writerId] {
+    // Once the writer sleeps in its wait: a stop before the call would not be this case.
+    for (int tries = 0; tries < 10000 && ThreadState(writerId) != 'S'; ++tries)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    pthread_kill(writer, SIGTERM);
+  });
+  EXPECT_EQ(SignalOf([&] { WriteUnlessStopped(pipe_.writeFd, signals_.ReadFd(), "message\n"); }),
+            SIGTERM);
+  signaller.join();
+  EXPECT_FALSE(guard.Released()) << "the message waited for room";
+}
+
+// After a stop a message goes out where it takes no wait, and is dropped where it would.
+TEST_F(HostFilesWakingTest, AfterAStopAMessageIsWrittenOrDroppedWithoutWaiting) {
+  ASSERT_EQ(raise(SIGINT), 0);
+  EXPECT_EQ(SignalOf([&] { WriteUnlessStopped(pipe_.writeFd, signals_.ReadFd(), "told\n"); }), 0);
+  char buffer[16];
+  EXPECT_EQ(read(pipe_.readFd, buffer, sizeof buffer), 5);
+  EXPECT_EQ(std::string(buffer, 5), "told\n");
+
+  pipe_.Fill();
+  HangGuard guard([this] {
+    char drained[65536];
+    EXPECT_GT(read(pipe_.readFd, drained, sizeof drained), 0);
+  });
+  EXPECT_EQ(SignalOf([&] { WriteUnlessStopped(pipe_.writeFd, signals_.ReadFd(), "lost\n"); }), 0);
+  EXPECT_FALSE(guard.Released()) << "the message waited for room after the stop";
+}
+
+// Without a stop every byte arrives, also a message longer than a pipe takes at once.
+TEST_F(HostFilesWakingTest, AMessageArrivesWholeThroughAPipeThatIsRead) {
+  std::string message;
+  for (int i = 0; message.size() < 5 * PIPE_BUF; ++i)
+    message += "line " + std::to_string(i) + "\n";
+  std::string received;
+  std::thread reader([&] {
+    char buffer[4096];
+    for (ssize_t n;
+         received.size() < message.size() && (n = read(pipe_.readFd, buffer, sizeof buffer)) > 0;)
+      received.append(buffer, static_cast<std::size_t>(n));
+  });
+  WriteUnlessStopped(pipe_.writeFd, signals_.ReadFd(), message);
+  reader.join();
+  EXPECT_EQ(received, message);
 }
 
 // Without the signal pipe (the dialogue's files) nothing of this applies: a write is whole.
