@@ -94,14 +94,16 @@ TEST_F(BlockWriterTest, FailedWriteOnTheThreadIsToldAndCutToWholeLines) {
 // The real host of the command line, its files waking on its own signal pipe: the writer's
 // thread writes the output while this one reads the table, fails on its record cut short and
 // closes it. Nothing the two threads use is shared but the hand-over (ThreadSanitizer).
+// The table fails just after the first block was handed over, while the thread writes it.
 TEST_F(BlockWriterTest, RealHostWritesOnItsThreadWhileTheTableFails) {
-  DbfTable table = SampleTable(kRecordsOfNineBlocks);
+  constexpr int kRecords = static_cast<int>(kLineBlockSize / 20) + 9;
+  DbfTable table = SampleTable(kRecords);
   table.endMarker = false;
   table.trailing = " Partial";
   WriteFile("table.dbf", table.Bytes());
   HostCommand host;
   EXPECT_EQ(ConvertOnCommandLine({.table = "table.dbf", .output = "out.txt"}, host), 1);
-  EXPECT_EQ(ReadFile("out.txt"), SampleTable(kRecordsOfNineBlocks).ExpectedText());
+  EXPECT_EQ(ReadFile("out.txt"), SampleTable(kRecords).ExpectedText());
 }
 
 }  // namespace
