@@ -3,17 +3,21 @@
 // line on a terminal's standard error, and the JSON layout read by a JSON parser.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "ZorbelSession.h"
@@ -27,13 +31,20 @@ using testing::SampleTable;
 
 const std::string kTryHelp = "Try 'zorbel --help'.\n";
 
-// zorbel started with the given descriptors as its standard streams, in the folder.
+// zorbel started with the given descriptors as its standard streams, in the folder; killed at
+// the end of its scope unless a Wait saw it end, so that a failed test leaves none behind.
 struct Child {
   pid_t pid = -1;
 
-  static Child Start(const RunFolder& folder, std::vector<std::string> arguments, int in, int out,
-                     int err, rlim_t fileSizeLimit = RLIM_INFINITY) {
-    arguments.insert(arguments.begin(), ZORBEL_BINARY);
+  Child() = default;
+  Child(Child&& other) noexcept : pid(std::exchange(other.pid, -1)) {}
+  Child& operator=(Child&&) = delete;
+  ~Child() { Kill(); }
+
+  static Child Start(const std::string& program, const RunFolder& folder,
+                     std::vector<std::string> arguments, int in, int out, int err,
+                     rlim_t fileSizeLimit = RLIM_INFINITY) {
+    arguments.insert(arguments.begin(), program);
     std::vector<char*> argv;
     for (auto& argument : arguments)
       argv.push_back(argument.data());
@@ -61,14 +72,23 @@ struct Child {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     for (;;) {
       int status = 0;
-      if (waitpid(pid, &status, WNOHANG) == pid) return ExitSeenFromStatus(status);
+      if (waitpid(pid, &status, WNOHANG) == pid) {
+        pid = -1;
+        return ExitSeenFromStatus(status);
+      }
       if (std::chrono::steady_clock::now() > deadline) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
+        Kill();
         return std::nullopt;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds{2});
     }
+  }
+
+  void Kill() {
+    if (pid <= 0) return;
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    pid = -1;
   }
 
   // The state letter of /proc/PID/stat: S while it waits in a read.
@@ -86,15 +106,33 @@ int OpenIn(const RunFolder& folder, const std::string& name, int flags) {
   return fd;
 }
 
-void WriteAllTo(int fd, std::string_view bytes) {
+// Writes every byte into the pipe, waiting for room no longer than a guard: a zorbel that has
+// stopped reading fails the test instead of holding it.
+::testing::AssertionResult WriteAllTo(int fd, std::string_view bytes) {
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds{20};
   while (!bytes.empty()) {
     const ssize_t n = write(fd, bytes.data(), bytes.size());
-    if (n <= 0) throw std::runtime_error("write to the pipe");
-    bytes.remove_prefix(static_cast<std::size_t>(n));
+    if (n > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+    } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
+      return ::testing::AssertionFailure() << "write to the pipe: " << std::strerror(errno);
+    } else if (std::chrono::steady_clock::now() > deadline) {
+      return ::testing::AssertionFailure() << bytes.size() << " bytes never read";
+    } else {
+      pollfd room{fd, POLLOUT, 0};
+      poll(&room, 1, 10);
+    }
   }
+  return ::testing::AssertionSuccess();
 }
 
-TEST(CommandLineUsage, StatusTwoTheHintAndNothingOpened) {
+ZORBEL_SUITE_ON_EACH_BUILD(CommandLineUsage);
+ZORBEL_SUITE_ON_EACH_BUILD(CommandLineConversion);
+ZORBEL_SUITE_ON_EACH_BUILD(CommandLineLayout);
+ZORBEL_SUITE_ON_EACH_BUILD(CommandLineProgress);
+
+TEST_P(CommandLineUsage, StatusTwoTheHintAndNothingOpened) {
   const struct {
     std::vector<std::string> arguments;
     std::string what;
@@ -122,7 +160,7 @@ TEST(CommandLineUsage, StatusTwoTheHintAndNothingOpened) {
   }
 }
 
-TEST(CommandLineConversion, DashReadsStandardInputAndWritesStandardOutput) {
+TEST_P(CommandLineConversion, DashReadsStandardInputAndWritesStandardOutput) {
   DbfTable table = SampleTable(500);
   table.records[7][3] = '\x1A';  // a marker inside a record is data
   const std::string expected = table.ExpectedText();
@@ -149,7 +187,7 @@ TEST(CommandLineConversion, DashReadsStandardInputAndWritesStandardOutput) {
   }
 }
 
-TEST(CommandLineConversion, StandardOutputThatIsTheTableIsRefusedUntouched) {
+TEST_P(CommandLineConversion, StandardOutputThatIsTheTableIsRefusedUntouched) {
   RunFolder folder;
   const std::string bytes = SampleTable(3).Bytes();
   folder.Write("t.dbf", bytes);
@@ -157,7 +195,7 @@ TEST(CommandLineConversion, StandardOutputThatIsTheTableIsRefusedUntouched) {
   const int out = OpenIn(folder, "t.dbf", O_WRONLY | O_APPEND);
   const int err = OpenIn(folder, "err.txt", O_WRONLY | O_CREAT | O_TRUNC);
   for (const char* table : {"t.dbf", "-"}) {
-    Child child = Child::Start(folder, {table, "-"}, in, out, err);
+    Child child = Child::Start(Binary(), folder, {table, "-"}, in, out, err);
     const auto exit = child.Wait();
     ASSERT_TRUE(exit.has_value());
     EXPECT_EQ(exit->code, 1) << table;
@@ -173,7 +211,7 @@ TEST(CommandLineConversion, StandardOutputThatIsTheTableIsRefusedUntouched) {
 
 // A table fed through a pipe: zorbel waits in its read when the signal comes, and ends after
 // the last whole record with every converted line in the file.
-TEST(CommandLineConversion, StopSignalsEndAfterAWholeRecord) {
+TEST_P(CommandLineConversion, StopSignalsEndAfterAWholeRecord) {
   for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
     RunFolder folder;
     DbfTable table = SampleTable(10);
@@ -182,9 +220,9 @@ TEST(CommandLineConversion, StopSignalsEndAfterAWholeRecord) {
     int pipeFds[2];
     ASSERT_EQ(pipe2(pipeFds, O_CLOEXEC), 0);
     const int err = OpenIn(folder, "err.txt", O_WRONLY | O_CREAT | O_TRUNC);
-    Child child = Child::Start(folder, {"-", "out.txt"}, pipeFds[0], err, err);
+    Child child = Child::Start(Binary(), folder, {"-", "out.txt"}, pipeFds[0], err, err);
     // Ten records and half of the eleventh.
-    WriteAllTo(pipeFds[1], bytes + " Half of");
+    EXPECT_TRUE(WriteAllTo(pipeFds[1], bytes + " Half of"));
 
     // Waits until the pipe is empty and zorbel sleeps in its read.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds{20};
@@ -210,7 +248,7 @@ TEST(CommandLineConversion, StopSignalsEndAfterAWholeRecord) {
 
 // Standard output is a pipe that nobody reads: zorbel waits to write when the signal comes,
 // and ends with its status, the lines the pipe took staying there.
-TEST(CommandLineConversion, StopSignalsEndAWriteThatWaits) {
+TEST_P(CommandLineConversion, StopSignalsEndAWriteThatWaits) {
   for (const int signal : {SIGINT, SIGTERM}) {
     RunFolder folder;
     const DbfTable table = SampleTable(20000);  // 400,000 bytes of lines, more than a pipe holds
@@ -219,7 +257,7 @@ TEST(CommandLineConversion, StopSignalsEndAWriteThatWaits) {
     ASSERT_EQ(pipe2(pipeFds, O_CLOEXEC), 0);
     const int in = OpenIn(folder, "t.dbf", O_RDONLY);
     const int err = OpenIn(folder, "err.txt", O_WRONLY | O_CREAT | O_TRUNC);
-    Child child = Child::Start(folder, {"t.dbf", "-"}, in, pipeFds[1], err);
+    Child child = Child::Start(Binary(), folder, {"t.dbf", "-"}, in, pipeFds[1], err);
 
     // Waits until the pipe is full and zorbel sleeps in its wait to write.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds{20};
@@ -248,7 +286,7 @@ TEST(CommandLineConversion, StopSignalsEndAWriteThatWaits) {
   }
 }
 
-TEST(CommandLineConversion, ClosedStandardOutputEndsQuietly) {
+TEST_P(CommandLineConversion, ClosedStandardOutputEndsQuietly) {
   RunFolder folder;
   folder.Write("t.dbf", SampleTable(3000).Bytes());
   int pipeFds[2];
@@ -256,7 +294,7 @@ TEST(CommandLineConversion, ClosedStandardOutputEndsQuietly) {
   close(pipeFds[0]);  // the reader has gone before anything is written
   const int in = OpenIn(folder, "t.dbf", O_RDONLY);
   const int err = OpenIn(folder, "err.txt", O_WRONLY | O_CREAT | O_TRUNC);
-  Child child = Child::Start(folder, {"t.dbf", "-"}, in, pipeFds[1], err);
+  Child child = Child::Start(Binary(), folder, {"t.dbf", "-"}, in, pipeFds[1], err);
   const auto exit = child.Wait();
   close(pipeFds[1]);
   close(in);
@@ -269,13 +307,13 @@ TEST(CommandLineConversion, ClosedStandardOutputEndsQuietly) {
 
 // The file size limit fills the medium in the middle of a line: the file is cut back to its
 // last whole line, and the message counts the lines.
-TEST(CommandLineConversion, FullMediumKeepsTheWholeLinesAndCountsThem) {
+TEST_P(CommandLineConversion, FullMediumKeepsTheWholeLinesAndCountsThem) {
   RunFolder folder;
   const DbfTable table = SampleTable(10000);  // lines of 20 bytes
   folder.Write("t.dbf", table.Bytes());
   const int in = OpenIn(folder, "t.dbf", O_RDONLY);
   const int err = OpenIn(folder, "err.txt", O_WRONLY | O_CREAT | O_TRUNC);
-  Child child = Child::Start(folder, {"t.dbf", "out.txt"}, in, err, err, 100010);
+  Child child = Child::Start(Binary(), folder, {"t.dbf", "out.txt"}, in, err, err, 100010);
   const auto exit = child.Wait();
   close(in);
   close(err);
@@ -285,7 +323,7 @@ TEST(CommandLineConversion, FullMediumKeepsTheWholeLinesAndCountsThem) {
   EXPECT_EQ(folder.Read("out.txt"), table.ExpectedText().substr(0, 100000));
 }
 
-TEST(CommandLineLayout, JsonReadsBackThroughAJsonParser) {
+TEST_P(CommandLineLayout, JsonReadsBackThroughAJsonParser) {
   RunFolder folder;
   DbfTable table;
   table.languageDriver = 0x57;
@@ -324,7 +362,7 @@ TEST(CommandLineLayout, JsonReadsBackThroughAJsonParser) {
                 warning + "\"]}\n");
 }
 
-TEST(CommandLineLayout, FailureAndStatus) {
+TEST_P(CommandLineLayout, FailureAndStatus) {
   RunFolder folder;
   folder.Write("short.dbf", SampleTable(1).HeaderBytes().substr(0, 20));
   const BatchRun run = RunWithoutTerminal(folder, "", {"--layout", "short.dbf"});
@@ -336,7 +374,7 @@ TEST(CommandLineLayout, FailureAndStatus) {
 }
 
 // On a terminal's standard error the progress line comes and goes, and the summary stays.
-TEST(CommandLineProgress, ShownOnATerminalThenReplacedByTheSummary) {
+TEST_P(CommandLineProgress, ShownOnATerminalThenReplacedByTheSummary) {
   for (const bool quiet : {false, true}) {
     RunFolder folder;
     const std::string fifo = folder.PathOf("table.fifo");
@@ -357,9 +395,9 @@ TEST(CommandLineProgress, ShownOnATerminalThenReplacedByTheSummary) {
     PtyScreen screen(launch);
     // Half the table, a pause longer than the tenth of a second between rewrites, the rest.
     const std::size_t half = bytes.size() / 2;
-    WriteAllTo(writer, std::string_view(bytes).substr(0, half));
+    EXPECT_TRUE(WriteAllTo(writer, std::string_view(bytes).substr(0, half)));
     std::this_thread::sleep_for(std::chrono::milliseconds{300});
-    WriteAllTo(writer, std::string_view(bytes).substr(half));
+    EXPECT_TRUE(WriteAllTo(writer, std::string_view(bytes).substr(half)));
     close(writer);
 
     const auto exit = screen.WaitForExit();
