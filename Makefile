@@ -1,10 +1,12 @@
 # `make` builds zorbel at build/release/zorbel and `make run` starts it; `make install` puts it
 # and its man page under PREFIX (default /usr/local, DESTDIR honoured); `make deb` builds a
 # Debian package in build/release. Each first installs what it needs (scripts/install-*-deps).
-# `make test` installs what the tests need, builds them under AddressSanitizer and
-# UndefinedBehaviorSanitizer (the keyboard's threads also under ThreadSanitizer) and runs every
-# test, the kept fuzz inputs replayed among them. `make fuzz` installs clang and libFuzzer,
-# builds the fuzz targets and runs each for FUZZ_SECONDS.
+# `make test` installs what the tests need, builds zorbel as `make` does, builds the tests under
+# AddressSanitizer and UndefinedBehaviorSanitizer (the keyboard's threads also under
+# ThreadSanitizer) and runs every test, the kept fuzz inputs replayed among them; the end-to-end
+# tests of the command line and of batch use run on both the sanitized binary and the one that
+# ships. `make fuzz` installs clang and libFuzzer, builds the fuzz targets and runs each for
+# FUZZ_SECONDS.
 
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 # A variable so that a test can build from a clean folder of its own.
@@ -45,8 +47,10 @@ install: build
 deb: deb-deps build
 	cpack --config $(RELEASE)/CPackConfig.cmake -B $(RELEASE)
 
-test: deps
-	cmake -S . -B $(ASAN) -DCMAKE_BUILD_TYPE=Debug -DZORBEL_TESTS=ON -DZORBEL_SANITIZER=address -DZORBEL_WERROR=ON
+# The release binary is built first, so that the end-to-end tests run what ships too.
+test: deps build
+	cmake -S . -B $(ASAN) -DCMAKE_BUILD_TYPE=Debug -DZORBEL_TESTS=ON -DZORBEL_SANITIZER=address -DZORBEL_WERROR=ON \
+	  -DZORBEL_RELEASE_BINARY=$(abspath $(RELEASE))/zorbel
 	cmake --build $(ASAN) -j $(JOBS)
 	cmake -S . -B $(TSAN) -DCMAKE_BUILD_TYPE=Debug -DZORBEL_TESTS=ON -DZORBEL_SANITIZER=thread -DZORBEL_WERROR=ON
 	cmake --build $(TSAN) -j $(JOBS) --target keyboard_thread_tests host_thread_tests runtime_thread_tests conversion_thread_tests

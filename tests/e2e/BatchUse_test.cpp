@@ -23,7 +23,11 @@ std::string WithCrLf(const std::string& text) {
   return crlf;
 }
 
-TEST(BatchUse, KeysFromAFileAndTheScreenAsTextOnStandardOutput) {
+ZORBEL_SUITE_ON_EACH_BUILD(BatchUse);
+ZORBEL_SUITE_ON_EACH_BUILD(TerminalSize);
+ZORBEL_SUITE_ON_EACH_BUILD(Information);
+
+TEST_P(BatchUse, KeysFromAFileAndTheScreenAsTextOnStandardOutput) {
   RunFolder folder;
   const DbfTable table = SampleTable(1500);
   folder.Write("table.dbf", table.Bytes());
@@ -55,7 +59,7 @@ TEST(BatchUse, KeysFromAFileAndTheScreenAsTextOnStandardOutput) {
 
 // Without a terminal the end of the typed input at a prompt ends the run as a failure, with
 // standard output a terminal or not.
-TEST(BatchUse, InputEndingAtAPromptEndsWithInputPastEndOfFile) {
+TEST_P(BatchUse, InputEndingAtAPromptEndsWithInputPastEndOfFile) {
   RunFolder folder;
   const BatchRun run = RunWithoutTerminal(folder, "missing.dbf\n");
   ASSERT_TRUE(run.exit.has_value()) << "the run did not end";
@@ -82,7 +86,7 @@ TEST(BatchUse, InputEndingAtAPromptEndsWithInputPastEndOfFile) {
   EXPECT_TRUE(screen.Cursor().visible);
 }
 
-TEST(BatchUse, KeysFromAFileOnATerminalScreen) {
+TEST_P(BatchUse, KeysFromAFileOnATerminalScreen) {
   RunFolder folder;
   const DbfTable table = SampleTable(40);
   folder.Write("table.dbf", table.Bytes());
@@ -97,7 +101,7 @@ TEST(BatchUse, KeysFromAFileOnATerminalScreen) {
   EXPECT_EQ(Row(screen, 23), "");
 }
 
-TEST(TerminalSize, TooSmallATerminalIsRefused) {
+TEST_P(TerminalSize, TooSmallATerminalIsRefused) {
   const struct {
     int columns;
     int rows;
@@ -118,7 +122,7 @@ TEST(TerminalSize, TooSmallATerminalIsRefused) {
   }
 }
 
-TEST(Information, HelpAndVersionPrintAShortTextAndLeaveTheScreenAlone) {
+TEST_P(Information, HelpAndVersionPrintAShortTextAndLeaveTheScreenAlone) {
   const struct {
     const char* argument;
     const char* firstLine;

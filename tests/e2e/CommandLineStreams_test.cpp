@@ -57,9 +57,11 @@ bool WaitUntilAsleep(const Child& child) {
   return false;
 }
 
+ZORBEL_SUITE_ON_EACH_BUILD(CommandLineSignals);
+
 // Started as nohup or a background job starts it, zorbel keeps SIGHUP and SIGINT ignored: both
 // come while it waits in the middle of the table, and the copy still ends whole.
-TEST(CommandLineSignals, StopSignalsIgnoredAtTheStartStayIgnored) {
+TEST_P(CommandLineSignals, StopSignalsIgnoredAtTheStartStayIgnored) {
   RunFolder folder;
   const std::string fifo = folder.PathOf("table.fifo");
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
@@ -69,8 +71,8 @@ TEST(CommandLineSignals, StopSignalsIgnoredAtTheStartStayIgnored) {
   const int writer = open(fifo.c_str(), O_RDWR | O_CLOEXEC);
   ASSERT_GE(writer, 0);
   const int err = OpenIn(folder, "err.txt", O_WRONLY | O_CREAT | O_TRUNC);
-  Child child = Child::Start(folder, {"table.fifo", "out.txt"}, err, err, err, RLIM_INFINITY,
-                             {SIGHUP, SIGINT});
+  Child child = Child::Start(Binary(), folder, {"table.fifo", "out.txt"}, err, err, err,
+                             RLIM_INFINITY, {SIGHUP, SIGINT});
   const std::size_t half = bytes.size() / 2;
   WriteAllTo(writer, std::string_view(bytes).substr(0, half));
   const auto deadline = std::chrono::steady_clock::now() + kLimit;
@@ -96,7 +98,7 @@ TEST(CommandLineSignals, StopSignalsIgnoredAtTheStartStayIgnored) {
 
 // A message waits for a standard error that nobody reads; SIGTERM ends the wait, whichever
 // message it is.
-TEST(CommandLineSignals, AStopEndsAWaitForStandardError) {
+TEST_P(CommandLineSignals, AStopEndsAWaitForStandardError) {
   const std::vector<std::vector<std::string>> cases = {
       {"missing.dbf", "out.txt"},   // the failure's line
       {"--layout", "missing.dbf"},  // the layout's
@@ -106,7 +108,7 @@ TEST(CommandLineSignals, AStopEndsAWaitForStandardError) {
     RunFolder folder;
     FullPipe error;
     const int out = OpenIn(folder, "out.log", O_WRONLY | O_CREAT | O_TRUNC);
-    Child child = Child::Start(folder, arguments, out, out, error.fds[1]);
+    Child child = Child::Start(Binary(), folder, arguments, out, out, error.fds[1]);
     EXPECT_TRUE(WaitUntilAsleep(child)) << arguments[0];
     kill(child.pid, SIGTERM);
     const auto exit = child.Wait(kLimit);
@@ -119,12 +121,12 @@ TEST(CommandLineSignals, AStopEndsAWaitForStandardError) {
 
 // --help and --version wait for a standard output nobody reads: a stop ends them with its
 // status, not with an abort.
-TEST(CommandLineSignals, AStopEndsHelpWaitingToBeRead) {
+TEST_P(CommandLineSignals, AStopEndsHelpWaitingToBeRead) {
   for (const char* form : {"--help", "--version"}) {
     RunFolder folder;
     FullPipe output;
     const int err = OpenIn(folder, "err.txt", O_WRONLY | O_CREAT | O_TRUNC);
-    Child child = Child::Start(folder, {form}, err, output.fds[1], err);
+    Child child = Child::Start(Binary(), folder, {form}, err, output.fds[1], err);
     EXPECT_TRUE(WaitUntilAsleep(child)) << form;
     kill(child.pid, SIGTERM);
     const auto exit = child.Wait(kLimit);

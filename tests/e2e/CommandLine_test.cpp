@@ -10,11 +10,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "CommandChild.h"
@@ -29,7 +32,12 @@ using testing::SampleTable;
 
 const std::string kTryHelp = "Try 'zorbel --help'.\n";
 
-TEST(CommandLineUsage, StatusTwoTheHintAndNothingOpened) {
+ZORBEL_SUITE_ON_EACH_BUILD(CommandLineUsage);
+ZORBEL_SUITE_ON_EACH_BUILD(CommandLineConversion);
+ZORBEL_SUITE_ON_EACH_BUILD(CommandLineLayout);
+ZORBEL_SUITE_ON_EACH_BUILD(CommandLineProgress);
+
+TEST_P(CommandLineUsage, StatusTwoTheHintAndNothingOpened) {
   const struct {
     std::vector<std::string> arguments;
     std::string what;
@@ -57,7 +65,7 @@ TEST(CommandLineUsage, StatusTwoTheHintAndNothingOpened) {
   }
 }
 
-TEST(CommandLineConversion, DashReadsStandardInputAndWritesStandardOutput) {
+TEST_P(CommandLineConversion, DashReadsStandardInputAndWritesStandardOutput) {
   DbfTable table = SampleTable(500);
   table.records[7][3] = '\x1A';  // a marker inside a record is data
   const std::string expected = table.ExpectedText();
@@ -84,7 +92,7 @@ TEST(CommandLineConversion, DashReadsStandardInputAndWritesStandardOutput) {
   }
 }
 
-TEST(CommandLineConversion, StandardOutputThatIsTheTableIsRefusedUntouched) {
+TEST_P(CommandLineConversion, StandardOutputThatIsTheTableIsRefusedUntouched) {
   RunFolder folder;
   const std::string bytes = SampleTable(3).Bytes();
   folder.Write("t.dbf", bytes);
@@ -92,7 +100,7 @@ TEST(CommandLineConversion, StandardOutputThatIsTheTableIsRefusedUntouched) {
   const int out = OpenIn(folder, "t.dbf", O_WRONLY | O_APPEND);
   const int err = OpenIn(folder, "err.txt", O_WRONLY | O_CREAT | O_TRUNC);
   for (const char* table : {"t.dbf", "-"}) {
-    Child child = Child::Start(folder, {table, "-"}, in, out, err);
+    Child child = Child::Start(Binary(), folder, {table, "-"}, in, out, err);
     const auto exit = child.Wait();
     ASSERT_TRUE(exit.has_value());
     EXPECT_EQ(exit->code, 1) << table;
@@ -108,7 +116,7 @@ TEST(CommandLineConversion, StandardOutputThatIsTheTableIsRefusedUntouched) {
 
 // A table fed through a pipe: zorbel waits in its read when the signal comes, and ends after
 // the last whole record with every converted line in the file.
-TEST(CommandLineConversion, StopSignalsEndAfterAWholeRecord) {
+TEST_P(CommandLineConversion, StopSignalsEndAfterAWholeRecord) {
   for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
     RunFolder folder;
     DbfTable table = SampleTable(10);
@@ -117,9 +125,9 @@ TEST(CommandLineConversion, StopSignalsEndAfterAWholeRecord) {
     int pipeFds[2];
     ASSERT_EQ(pipe2(pipeFds, O_CLOEXEC), 0);
     const int err = OpenIn(folder, "err.txt", O_WRONLY | O_CREAT | O_TRUNC);
-    Child child = Child::Start(folder, {"-", "out.txt"}, pipeFds[0], err, err);
+    Child child = Child::Start(Binary(), folder, {"-", "out.txt"}, pipeFds[0], err, err);
     // Ten records and half of the eleventh.
-    WriteAllTo(pipeFds[1], bytes + " Half of");
+    EXPECT_TRUE(WriteAllTo(pipeFds[1], bytes + " Half of"));
 
     // Waits until the pipe is empty and zorbel sleeps in its read.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds{20};
@@ -162,7 +170,7 @@ std::string DrainPipe(int fd, std::chrono::seconds limit) {
 // Standard output is a pipe that is full when the signal comes, zorbel waiting to write. A
 // reader that drains it afterwards gets whole lines only; one that stalls gets what the pipe
 // took, and a message says the last line is cut short.
-TEST(CommandLineConversion, StopSignalsEndAWriteThatWaitsAfterAWholeLine) {
+TEST_P(CommandLineConversion, StopSignalsEndAWriteThatWaitsAfterAWholeLine) {
   for (const bool drained : {true, false}) {
     for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
       RunFolder folder;
@@ -172,7 +180,7 @@ TEST(CommandLineConversion, StopSignalsEndAWriteThatWaitsAfterAWholeLine) {
       ASSERT_EQ(pipe2(pipeFds, O_CLOEXEC), 0);
       const int in = OpenIn(folder, "t.dbf", O_RDONLY);
       const int err = OpenIn(folder, "err.txt", O_WRONLY | O_CREAT | O_TRUNC);
-      Child child = Child::Start(folder, {"t.dbf", "-"}, in, pipeFds[1], err);
+      Child child = Child::Start(Binary(), folder, {"t.dbf", "-"}, in, pipeFds[1], err);
       close(pipeFds[1]);
 
       // Waits until the pipe is full and zorbel sleeps in its wait to write.
@@ -210,7 +218,7 @@ TEST(CommandLineConversion, StopSignalsEndAWriteThatWaitsAfterAWholeLine) {
   }
 }
 
-TEST(CommandLineConversion, ClosedStandardOutputEndsQuietly) {
+TEST_P(CommandLineConversion, ClosedStandardOutputEndsQuietly) {
   RunFolder folder;
   folder.Write("t.dbf", SampleTable(3000).Bytes());
   int pipeFds[2];
@@ -218,7 +226,7 @@ TEST(CommandLineConversion, ClosedStandardOutputEndsQuietly) {
   close(pipeFds[0]);  // the reader has gone before anything is written
   const int in = OpenIn(folder, "t.dbf", O_RDONLY);
   const int err = OpenIn(folder, "err.txt", O_WRONLY | O_CREAT | O_TRUNC);
-  Child child = Child::Start(folder, {"t.dbf", "-"}, in, pipeFds[1], err);
+  Child child = Child::Start(Binary(), folder, {"t.dbf", "-"}, in, pipeFds[1], err);
   const auto exit = child.Wait();
   close(pipeFds[1]);
   close(in);
@@ -232,7 +240,7 @@ TEST(CommandLineConversion, ClosedStandardOutputEndsQuietly) {
 // The file size limit fills the medium in the middle of a line: the file is cut back to its
 // last whole line, and the message counts the lines. Standard output that is a file is cut
 // back as a named output is.
-TEST(CommandLineConversion, FullMediumKeepsTheWholeLinesAndCountsThem) {
+TEST_P(CommandLineConversion, FullMediumKeepsTheWholeLinesAndCountsThem) {
   for (const std::string output : {"out.txt", "-"}) {
     RunFolder folder;
     const DbfTable table = SampleTable(10000);  // lines of 20 bytes
@@ -240,7 +248,7 @@ TEST(CommandLineConversion, FullMediumKeepsTheWholeLinesAndCountsThem) {
     const int in = OpenIn(folder, "t.dbf", O_RDONLY);
     const int out = OpenIn(folder, "out.txt", O_WRONLY | O_CREAT | O_TRUNC);
     const int err = OpenIn(folder, "err.txt", O_WRONLY | O_CREAT | O_TRUNC);
-    Child child = Child::Start(folder, {"t.dbf", output}, in, out, err, 100010);
+    Child child = Child::Start(Binary(), folder, {"t.dbf", output}, in, out, err, 100010);
     const auto exit = child.Wait();
     close(in);
     close(out);
@@ -254,7 +262,7 @@ TEST(CommandLineConversion, FullMediumKeepsTheWholeLinesAndCountsThem) {
   }
 }
 
-TEST(CommandLineLayout, JsonReadsBackThroughAJsonParser) {
+TEST_P(CommandLineLayout, JsonReadsBackThroughAJsonParser) {
   RunFolder folder;
   DbfTable table;
   table.languageDriver = 0x57;
@@ -293,7 +301,7 @@ TEST(CommandLineLayout, JsonReadsBackThroughAJsonParser) {
                 warning + "\"]}\n");
 }
 
-TEST(CommandLineLayout, FailureAndStatus) {
+TEST_P(CommandLineLayout, FailureAndStatus) {
   RunFolder folder;
   folder.Write("short.dbf", SampleTable(1).HeaderBytes().substr(0, 20));
   const BatchRun run = RunWithoutTerminal(folder, "", {"--layout", "short.dbf"});
@@ -305,7 +313,7 @@ TEST(CommandLineLayout, FailureAndStatus) {
 }
 
 // On a terminal's standard error the progress line comes and goes, and the summary stays.
-TEST(CommandLineProgress, ShownOnATerminalThenReplacedByTheSummary) {
+TEST_P(CommandLineProgress, ShownOnATerminalThenReplacedByTheSummary) {
   for (const bool quiet : {false, true}) {
     RunFolder folder;
     const std::string fifo = folder.PathOf("table.fifo");
@@ -326,9 +334,9 @@ TEST(CommandLineProgress, ShownOnATerminalThenReplacedByTheSummary) {
     PtyScreen screen(launch);
     // Half the table, a pause longer than the tenth of a second between rewrites, the rest.
     const std::size_t half = bytes.size() / 2;
-    WriteAllTo(writer, std::string_view(bytes).substr(0, half));
+    EXPECT_TRUE(WriteAllTo(writer, std::string_view(bytes).substr(0, half)));
     std::this_thread::sleep_for(std::chrono::milliseconds{300});
-    WriteAllTo(writer, std::string_view(bytes).substr(half));
+    EXPECT_TRUE(WriteAllTo(writer, std::string_view(bytes).substr(half)));
     close(writer);
 
     const auto exit = screen.WaitForExit();

@@ -86,9 +86,10 @@ class RunFolder {
   std::filesystem::path path_;
 };
 
-inline PtyLaunch ZorbelIn(const RunFolder& folder, int columns = 80, int rows = 25) {
+inline PtyLaunch ZorbelIn(const RunFolder& folder, int columns = 80, int rows = 25,
+                          const std::string& program = ZORBEL_BINARY) {
   PtyLaunch launch;
-  launch.program = ZORBEL_BINARY;
+  launch.program = program;
   launch.columns = columns;
   launch.rows = rows;
   launch.workingDirectory = folder.path().string();
@@ -291,10 +292,64 @@ inline BatchRun RunCommand(const RunFolder& folder, std::vector<std::string> arg
 }
 
 inline BatchRun RunWithoutTerminal(const RunFolder& folder, std::string_view input,
-                                   std::vector<std::string> arguments = {}) {
-  arguments.insert(arguments.begin(), ZORBEL_BINARY);
+                                   std::vector<std::string> arguments = {},
+                                   const std::string& program = ZORBEL_BINARY) {
+  arguments.insert(arguments.begin(), program);
   return RunCommand(folder, std::move(arguments), input);
 }
+
+// A build of zorbel that a suite runs on.
+struct ZorbelBuild {
+  std::string name;  // the last part of the test's name
+  std::string path;
+};
+
+// As gtest lists a test's parameter.
+inline void PrintTo(const ZorbelBuild& build, std::ostream* out) {
+  *out << build.name << " " << build.path;
+}
+
+// The sanitizer build of this tree, and the release build that ships when the test build was
+// told where it is (the Makefile's test target builds it first and does). A test build
+// configured by hand without it runs these suites on the sanitizer build only.
+inline std::vector<ZorbelBuild> ZorbelBuilds() {
+  std::vector<ZorbelBuild> builds{{"Sanitized", ZORBEL_BINARY}};
+#ifdef ZORBEL_RELEASE_BINARY
+  builds.push_back({"Release", ZORBEL_RELEASE_BINARY});
+#endif
+  return builds;
+}
+
+// The fixture of a suite whose every test runs once on each build: the helpers that start
+// zorbel start the build under test.
+class OnEachBuild : public ::testing::TestWithParam<ZorbelBuild> {
+ protected:
+  void SetUp() override {
+    // The release build lives outside this build tree: a missing one fails, never skips.
+    ASSERT_EQ(access(Binary().c_str(), X_OK), 0)
+        << GetParam().name << " build missing: " << Binary() << " (make build makes it)";
+  }
+
+  const std::string& Binary() const { return GetParam().path; }
+
+  PtyLaunch ZorbelIn(const RunFolder& folder, int columns = 80, int rows = 25) const {
+    return e2e::ZorbelIn(folder, columns, rows, Binary());
+  }
+  BatchRun RunWithoutTerminal(const RunFolder& folder, std::string_view input,
+                              std::vector<std::string> arguments = {}) const {
+    return e2e::RunWithoutTerminal(folder, input, std::move(arguments), Binary());
+  }
+};
+
+inline std::string BuildName(const ::testing::TestParamInfo<ZorbelBuild>& info) {
+  return info.param.name;
+}
+
+// A suite whose every test (TEST_P) runs on each build, the build's name ending the test's:
+// CommandLineConversion.ClosedStandardOutputEndsQuietly/Release.
+#define ZORBEL_SUITE_ON_EACH_BUILD(suite) \
+  class suite : public OnEachBuild {};    \
+  INSTANTIATE_TEST_SUITE_P(, suite, ::testing::ValuesIn(ZorbelBuilds()), BuildName)
 
 inline std::vector<std::string> LinesOf(const std::string& text) {
   std::vector<std::string> lines;
