@@ -28,6 +28,18 @@ std::string OutputNameShown(const std::string& name) {
   return name == "-" ? "standard output" : name;
 }
 
+// Short data is copied here in 16-byte pieces, the last one overlapping the one before: the C
+// library's memcpy cost a call and a sixth of the instructions of a record of 19 bytes.
+inline void CopyData(char* to, const char* from, std::size_t count) {
+  if (count < 16 || count > 64) {
+    std::memcpy(to, from, count);
+    return;
+  }
+  for (std::size_t at = 0; at + 16 < count; at += 16)
+    std::memcpy(to + at, from + at, 16);
+  std::memcpy(to + count - 16, from + count - 16, 16);
+}
+
 // The reader of a pipe went away while lines were written to it.
 struct ReaderGone {};
 
@@ -153,7 +165,7 @@ class LineWriter {
     if (kBlockSize - filled_ < lineLength) HandOver();
     lineLength_ = lineLength;
     char* at = block_ + filled_;
-    std::memcpy(at, data.data(), data.size());
+    CopyData(at, data.data(), data.size());
     std::memcpy(at + data.size(), kLineEnd.data(), kLineEnd.size());
     filled_ += lineLength;
   }

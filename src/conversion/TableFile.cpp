@@ -142,9 +142,12 @@ void TableFile::CheckRecordLength() {
 }
 
 std::string_view TableFile::RecordData() {
-  ++recordsStarted_;
   if (!Hold(dataLength_)) {
-    Fails("record " + WithThousands(recordsStarted_) + " is cut short (" +
+    // Told by its place, so that the records need no count of their own.
+    const uint64_t headerEnd =
+        std::max<uint64_t>(header_->headerLength, TableHeader::kFiguresLength);
+    const uint64_t record = (bytesTaken() - 1 - headerEnd) / (dataLength_ + 1) + 1;
+    Fails("record " + WithThousands(record) + " is cut short (" +
           std::to_string(end_ - position_ + 1) + " of " + std::to_string(dataLength_ + 1) +
           " bytes)");
   }

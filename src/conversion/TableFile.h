@@ -110,7 +110,6 @@ class TableFile {
   std::size_t position_ = 0;
   std::size_t end_ = 0;
   std::size_t dataLength_ = 0;  // set by CheckRecordLength
-  uint64_t recordsStarted_ = 0;
   bool atPhysicalEnd_ = false;
   bool stopped_ = false;
 };
