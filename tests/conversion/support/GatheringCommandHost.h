@@ -14,7 +14,9 @@ namespace zorbel {
 // stop signal the test sets, and standard input and output as handles the test gives.
 class GatheringCommandHost : public CommandHost {
  public:
-  FileSystem& Files() override { return files; }
+  FileSystem& Files() override { return *inUse_; }
+  // Another file system in place of the real files, such as a stand-in that injects a fault.
+  void UseFiles(FileSystem& other) { inUse_ = &other; }
   FileSystem::Handle StandardInput() const override { return standardInput; }
   FileSystem::Handle StandardOutput() const override { return standardOutput; }
   void WriteStandardError(std::string_view text) override { errors += text; }
@@ -28,6 +30,9 @@ class GatheringCommandHost : public CommandHost {
   std::string errors;
   bool errorIsTerminal = false;
   std::atomic<int> stop{0};
+
+ private:
+  FileSystem* inUse_ = &files;
 };
 
 }  // namespace zorbel
