@@ -18,6 +18,7 @@
 #include "conversion/support/ConversionTables.h"
 #include "conversion/support/GatheringCommandHost.h"
 #include "support/DbfTable.h"
+#include "support/StandInHostFiles.h"
 
 namespace zorbel {
 namespace {
@@ -49,6 +50,14 @@ struct SameBytesCase {
 
 void PrintTo(const SameBytesCase& c, std::ostream* out) {
   *out << c.name;
+}
+
+// Two records of the given length, each of its own byte.
+DbfTable RecordsOfLength(uint16_t length) {
+  DbfTable table;
+  table.fields = {{"DATA", 'C', static_cast<uint16_t>(length - 1)}};
+  table.records = {std::string(length - 1u, 'a'), std::string(length - 1u, 'b')};
+  return table;
 }
 
 std::vector<SameBytesCase> SameBytesCases() {
@@ -90,6 +99,9 @@ std::vector<SameBytesCase> SameBytesCases() {
   DbfTable tooLong = SampleTable(1);
   tooLong.recordLengthField = 32770;
   add("RecordLengthAbove32768", tooLong);
+  // The largest record that converts: its line holds 32,767 bytes. One more byte fails.
+  add("RecordLength32768", RecordsOfLength(32768));
+  add("RecordLength32769", RecordsOfLength(32769));
   const std::string header = SampleTable(2).HeaderBytes();
   cases.push_back({"EndsInsideTheFigures", header.substr(0, 7)});
   cases.push_back({"EndsInsideTheHeaderSkip", header.substr(0, 40)});
@@ -364,7 +376,7 @@ std::vector<FailureCase> FailureCases() {
   DbfTable zeroLength = SampleTable(2);
   zeroLength.recordLengthField = 0;
   DbfTable tooLong = SampleTable(1);
-  tooLong.recordLengthField = 32769;
+  tooLong.recordLengthField = 32770;
   DbfTable firstCut = SampleTable(0);
   firstCut.endMarker = false;
   firstCut.trailing = " x";
@@ -381,6 +393,8 @@ std::vector<FailureCase> FailureCases() {
        "zorbel: table.dbf: the record length field is 0: a record holds at least its flag byte\n",
        kept},
       {"RecordLengthAbove32768", tooLong.Bytes(),
+       "zorbel: table.dbf: the record length field is 32,770, above 32,768\n", kept},
+      {"RecordLength32769", RecordsOfLength(32769).Bytes(),
        "zorbel: table.dbf: the record length field is 32,769, above 32,768\n", kept},
       {"EndsInsideTheFigures", header.substr(0, 7),
        "zorbel: table.dbf: the table ends inside its header (at byte 7 of the 12 of its "
@@ -431,12 +445,18 @@ TEST_F(CommandConversionTest, MissingFolderOfTheOutput) {
   EXPECT_EQ(errors_, "zorbel: nowhere/out.txt: no such file\n");
 }
 
+// The host refuses the table or the output, as it does a file without the permission.
 TEST_F(CommandConversionTest, PermissionDenied) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root may read and write every file";
   WriteFile("table.dbf", SampleTable(1).Bytes());
-  std::filesystem::permissions(folder_ + "/table.dbf", std::filesystem::perms::none);
-  EXPECT_EQ(Convert("table.dbf", "out.txt"), 1);
-  EXPECT_EQ(errors_, "zorbel: table.dbf: permission denied\n");
+  for (const std::string denied : {"table.dbf", "out.txt"}) {
+    WriteFile("out.txt", "kept");
+    testing::DenyingFiles files(denied);
+    host_.UseFiles(files);
+    EXPECT_EQ(Convert("table.dbf", "out.txt"), 1);
+    EXPECT_EQ(errors_, "zorbel: " + denied + ": permission denied\n");
+    EXPECT_EQ(ReadFile("out.txt"), "kept") << denied;
+    host_.UseFiles(host_.files);
+  }
 }
 
 TEST_F(CommandConversionTest, FullMediumIsNamed) {
@@ -461,6 +481,24 @@ TEST_F(CommandConversionTest, TheTableAsOutputIsRefusedUntouched) {
   }
 }
 
+// The output's name is made a link to the table after it was looked up, before its open: the
+// open file is the table, refused untouched.
+TEST_F(CommandConversionTest, TheTableIsRefusedWhenTheOutputsNameChangesHandsBeforeItsOpen) {
+  const std::string table = SampleTable(3).Bytes();
+  WriteFile("table.dbf", table);
+  for (const bool outputExists : {false, true}) {
+    if (outputExists) WriteFile("out.txt", "another file");
+    testing::RelinkingFiles files("out.txt", folder_ + "/table.dbf");
+    host_.UseFiles(files);
+    EXPECT_EQ(Convert("table.dbf", "out.txt"), 1) << outputExists;
+    EXPECT_TRUE(files.relinked) << outputExists;
+    EXPECT_EQ(errors_, "zorbel: out.txt: the output is the table itself\n");
+    EXPECT_EQ(ReadFile("table.dbf"), table) << outputExists;
+    host_.UseFiles(host_.files);
+    std::filesystem::remove(folder_ + "/out.txt");
+  }
+}
+
 TEST_F(CommandConversionTest, ExistingOutputIsReplaced) {
   WriteFile("table.dbf", SampleTable(2).Bytes());
   WriteFile("out.txt", std::string(3000, 'o'));
@@ -475,10 +513,14 @@ TEST_F(CommandConversionTest, NamesAreHostPathsAsGiven) {
   EXPECT_EQ(ReadFile("-out"), SampleTable(3).ExpectedText());
 }
 
+// Only `*` marks a deleted record: any other flag byte is kept like a space.
 TEST_F(CommandConversionTest, SkipDeletedLeavesOutMarkedRecords) {
   DbfTable table = SampleTable(5);
   table.deleted = {true, false, true, false, false};
-  WriteFile("table.dbf", table.Bytes());
+  std::string bytes = table.Bytes();
+  bytes[table.HeaderLength() + 3u * table.RecordLength()] = '#';
+  bytes[table.HeaderLength() + 4u * table.RecordLength()] = '\0';
+  WriteFile("table.dbf", bytes);
   EXPECT_EQ(Convert("table.dbf", "out.txt", true), 0);
   const auto& r = table.records;
   EXPECT_EQ(ReadFile("out.txt"), r[1] + "\r\n" + r[3] + "\r\n" + r[4] + "\r\n");

@@ -9,8 +9,10 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "ZorbelSession.h"
@@ -31,15 +33,37 @@ DbfTable SignalBytesTable() {
   return table;
 }
 
+// Whether the descriptor was opened non-blocking and close-on-exec, as zorbel opens its own
+// pipes (HostSignals, KeyboardReader). The sanitizers' short-lived pipes, which also show in
+// /proc, come from a plain pipe() with neither flag.
+bool OpenedAsItsOwnPipe(const std::filesystem::path& fdinfo) {
+  std::ifstream in(fdinfo);
+  std::string word;
+  while (in >> word) {
+    if (word != "flags:") continue;
+    std::string octal;
+    in >> octal;
+    const long flags = std::stol(octal, nullptr, 8);
+    return (flags & O_NONBLOCK) != 0 && (flags & O_CLOEXEC) != 0;
+  }
+  return false;  // gone meanwhile
+}
+
 // zorbel with its names from a pipe and its standard output a file in the folder. The pipe
-// stays open until Type, so that the program's own descriptors can be looked at first.
+// stays open until Type, so that the program's own descriptors can be looked at first. An
+// existing screen file may be kept: the screen is then appended after its bytes.
 class BatchOnPipe {
  public:
-  explicit BatchOnPipe(const RunFolder& folder) : folder_(folder) {
+  explicit BatchOnPipe(const RunFolder& folder, std::string screenName = "screen.txt",
+                       bool keepScreenFile = false)
+      : folder_(folder),
+        screenName_(std::move(screenName)),
+        kept_(keepScreenFile ? folder.Read(screenName_).size() : 0) {
     int names[2];
     if (pipe2(names, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
     const int out =
-        open(folder.PathOf("screen.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        open(folder.PathOf(screenName_).c_str(),
+             O_WRONLY | O_CREAT | O_CLOEXEC | (keepScreenFile ? O_APPEND : O_TRUNC), 0644);
     const int err =
         open(folder.PathOf("errors.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (out < 0 || err < 0) throw std::runtime_error("opening the streams failed");
@@ -73,11 +97,12 @@ class BatchOnPipe {
   BatchOnPipe(const BatchOnPipe&) = delete;
   BatchOnPipe& operator=(const BatchOnPipe&) = delete;
 
-  // The program's descriptors above 2 that are pipes, once there are at least `count` of them;
-  // fewer when the guard runs out.
+  // The program's descriptors above 2 that are pipes it opened itself, once there are at least
+  // `count` of them; fewer when the guard runs out.
   std::vector<int> OwnPipes(std::size_t count) const {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds{10};
-    const std::filesystem::path fds = "/proc/" + std::to_string(child_) + "/fd";
+    const std::filesystem::path process = "/proc/" + std::to_string(child_);
+    const std::filesystem::path fds = process / "fd";
     std::vector<int> pipes;
     while (std::chrono::steady_clock::now() < deadline) {
       pipes.clear();
@@ -85,7 +110,10 @@ class BatchOnPipe {
       for (const auto& entry : std::filesystem::directory_iterator(fds, error)) {
         const int fd = std::stoi(entry.path().filename().string());
         const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
-        if (fd > 2 && target.rfind("pipe:", 0) == 0) pipes.push_back(fd);
+        if (fd > 2 && target.rfind("pipe:", 0) == 0 &&
+            OpenedAsItsOwnPipe(process / "fdinfo" / entry.path().filename())) {
+          pipes.push_back(fd);
+        }
       }
       if (pipes.size() >= count) break;
       std::this_thread::sleep_for(std::chrono::milliseconds{5});
@@ -111,10 +139,13 @@ class BatchOnPipe {
     return exit_;
   }
 
-  std::string Screen() const { return folder_.Read("screen.txt"); }
+  // What the run wrote to its standard output, after the bytes the file kept.
+  std::string Screen() const { return folder_.Read(screenName_).substr(kept_); }
 
  private:
   const RunFolder& folder_;
+  std::string screenName_;
+  std::size_t kept_;
   pid_t child_ = -1;
   int names_ = -1;
   std::optional<ExitSeen> exit_;
@@ -144,6 +175,28 @@ TEST(OwnDescriptors, StandardOutputAsAFileIsNoOutputChannel) {
     BatchOnPipe run(folder);
     ExpectRefusedAndScreenIntact(run, name);
   }
+}
+
+// A standard output that is a regular file is held for output only: typed as the table it is
+// read, typed as the output it is refused and keeps its bytes. It holds a table here, and
+// the screen is appended after it.
+TEST(OwnDescriptors, StandardOutputAsAFileMayBeTheTableButNotTheOutput) {
+  RunFolder folder;
+  const DbfTable table = SignalBytesTable();
+  folder.Write("table.dbf", table.Bytes());
+  {
+    folder.Write("screen.dbf", table.Bytes());
+    BatchOnPipe run(folder, "screen.dbf", true);
+    const auto exit = run.TypeAndWait("screen.dbf\nout.txt\n");
+    ASSERT_TRUE(exit.has_value()) << "the run did not end";
+    EXPECT_TRUE(exit->exited) << "ended by signal " << exit->signal;
+    EXPECT_EQ(exit->code, 0) << run.Screen();
+    EXPECT_EQ(folder.Read("out.txt"), table.ExpectedText());
+  }
+  folder.Write("screen.dbf", table.Bytes());
+  BatchOnPipe run(folder, "screen.dbf", true);
+  ExpectRefusedAndScreenIntact(run, "screen.dbf");
+  EXPECT_EQ(folder.Read("screen.dbf").substr(0, table.Bytes().size()), table.Bytes());
 }
 
 // The names arrive through that pipe: records written into it would be typed as keys.

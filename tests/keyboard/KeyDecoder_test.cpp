@@ -89,7 +89,12 @@ TEST(KeyDecoderTest, FunctionKeysOfXtermOlderTerminalsAndTheLinuxConsole) {
       {"\x1b[[E", {{0, 63, 0}}},
       // The Linux console's Shift+F3 … Shift+F10, sent as F13 … F20.
       {"\x1b[25~", {{0, 86, S}}},
+      {"\x1b[26~", {{0, 87, S}}},
+      {"\x1b[28~", {{0, 88, S}}},
       {"\x1b[29~", {{0, 89, S}}},
+      {"\x1b[31~", {{0, 90, S}}},
+      {"\x1b[32~", {{0, 91, S}}},
+      {"\x1b[33~", {{0, 92, S}}},
       {"\x1b[34~", {{0, 93, S}}},
       {"\x1b[Z", {{0, 15, S}}},
   });

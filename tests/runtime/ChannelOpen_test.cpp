@@ -10,6 +10,7 @@
 #include "runtime/ChannelTable.h"
 #include "runtime/support/ChannelFixture.h"
 #include "runtime/support/FaultyHostFiles.h"
+#include "support/StandInHostFiles.h"
 
 namespace zorbel {
 namespace {
@@ -162,6 +163,22 @@ TEST_F(ChannelOpenTest, TheSameFileCannotBeOpenedForOutputUnderAnotherName) {
     table.OpenChannel("other.txt", 2, kOut);  // channel 2 stayed free
     table.CloseAllChannels();
     EXPECT_EQ(ReadWholeFile(PathOf("table.dbf")), kTableBytes) << name;
+  }
+}
+
+// The output's name is made a link to the open table after it was looked up, before the host
+// opens it: the handle then holds the table, refused before anything is cut.
+TEST_F(ChannelOpenTest, TheSameFileIsRefusedWhenTheNameChangesHandsBeforeTheOpen) {
+  for (const bool outputExists : {false, true}) {
+    if (outputExists) WriteWholeFile(PathOf("out.txt"), "another file");
+    testing::RelinkingFiles host(PathOf("out.txt"), PathOf("table.dbf"));
+    ChannelTable table(host);
+    table.OpenChannel("table.dbf", 1, kIn);
+    EXPECT_EQ(RunErrorOf([&] { table.OpenChannel("out.txt", 2, kOut); }), 55) << outputExists;
+    EXPECT_TRUE(host.relinked) << outputExists;
+    table.CloseAllChannels();
+    EXPECT_EQ(ReadWholeFile(PathOf("table.dbf")), kTableBytes) << outputExists;
+    std::filesystem::remove(PathOf("out.txt"));
   }
 }
 

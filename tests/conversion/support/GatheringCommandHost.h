@@ -19,7 +19,9 @@ namespace zorbel {
 // it calls closed and the files it calls held.
 class GatheringCommandHost : public CommandHost {
  public:
-  FileSystem& Files() override { return files; }
+  FileSystem& Files() override { return *inUse_; }
+  // Another file system in place of the real files, such as a stand-in that injects a fault.
+  void UseFiles(FileSystem& other) { inUse_ = &other; }
   FileSystem::Handle StandardInput() const override { return standardInput; }
   FileSystem::Handle StandardOutput() const override { return standardOutput; }
   bool StandardStreamClosed(StandardStream stream) const override {
@@ -42,6 +44,9 @@ class GatheringCommandHost : public CommandHost {
   std::atomic<int> stop{0};
   std::array<bool, 3> closed{};
   std::vector<FileIdentity> held;
+
+ private:
+  FileSystem* inUse_ = &files;
 };
 
 }  // namespace zorbel

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <string>
+#include <thread>
 
 #include "conversion/CommandConversion.h"
 #include "conversion/TableFile.h"
@@ -48,6 +51,42 @@ TEST_F(BlockWriterTest, LinesOfManyBlocksAreWrittenInOrder) {
       if (!(skipDeleted && table.deleted[i])) expected += table.records[i] + "\r\n";
     EXPECT_EQ(ReadFile("out.txt"), expected) << skipDeleted;
   }
+}
+
+// The host's files, but every write first waits a little: the conversion fills the ring's
+// blocks faster than they are written, and must wait for each before filling it again.
+class SlowFiles : public HostFiles {
+ public:
+  Moved Write(Handle handle, const char* bytes, std::size_t count, FileKind kind) override {
+    std::this_thread::sleep_for(std::chrono::milliseconds{3});
+    return HostFiles::Write(handle, bytes, count, kind);
+  }
+};
+
+// Long records, so that a block fills in far less time than its write takes, also under the
+// sanitizers: ten blocks of 32 lines, each line its own.
+TEST_F(BlockWriterTest, ASlowWriterGetsEveryBlockWhole) {
+  constexpr std::size_t kDataLength = 16000;
+  DbfTable table;
+  table.fields = {{"DATA", 'C', kDataLength}};
+  for (std::size_t i = 0; i < 10 * kLineBlockSize / (kDataLength + 2); ++i) {
+    std::string record = std::to_string(i);
+    record.resize(kDataLength, static_cast<char>('a' + i % 26));
+    table.records.push_back(record);
+  }
+  WriteFile("table.dbf", table.Bytes());
+  SlowFiles files;
+  host_.UseFiles(files);
+  EXPECT_EQ(ConvertOnCommandLine({.table = "table.dbf", .output = "out.txt"}, host_), 0)
+      << host_.errors;
+  // Compared here rather than by EXPECT_EQ, whose report would diff megabytes of lines.
+  const std::string written = ReadFile("out.txt");
+  const std::string expected = table.ExpectedText();
+  const auto differ =
+      std::mismatch(written.begin(), written.end(), expected.begin(), expected.end());
+  EXPECT_TRUE(written == expected)
+      << "first difference at byte " << (differ.first - written.begin()) << " of " << written.size()
+      << ", " << expected.size() << " expected";
 }
 
 // The host's files; the output's first write takes half its bytes, every later one fails.
