@@ -116,24 +116,130 @@ std::string LastUpdate(const TableHeader& header) {
          TwoDigits(header.day);
 }
 
-FieldLayout ReadDescriptor(std::string_view descriptor, const DescriptorForm& form) {
+// A field as its descriptor tells it; `displacement` is Visual FoxPro's place in the record
+// (the flag byte at 0, so it is the field's first column), 0 where none is given.
+struct Descriptor {
   FieldLayout field;
-  const std::string_view name = descriptor.substr(0, form.nameLength);
+  uint32_t displacement = 0;
+};
+
+Descriptor ReadDescriptor(std::string_view bytes, const DescriptorForm& form) {
+  Descriptor descriptor;
+  FieldLayout& field = descriptor.field;
+  const std::string_view name = bytes.substr(0, form.nameLength);
   field.name = std::string(name.substr(0, name.find('\0')));
-  field.type = ByteAt(descriptor, form.typeAt);
-  field.length = ByteAt(descriptor, form.lengthAt);
-  field.decimals = ByteAt(descriptor, form.decimalsAt);
+  field.type = ByteAt(bytes, form.typeAt);
+  field.length = ByteAt(bytes, form.lengthAt);
+  field.decimals = ByteAt(bytes, form.decimalsAt);
   // A character field longer than 255 bytes keeps the high byte of its length in the decimals.
   if (field.type == 'C') {
     field.length += 256 * field.decimals;
     field.decimals = 0;
   }
   if (form.displacement) {
-    const uint32_t displacement = Little32(descriptor, 12);
-    if (displacement > 0) field.first = static_cast<int>(displacement);
-    field.hidden = (ByteAt(descriptor, 18) & 0x01) != 0;
+    descriptor.displacement = Little32(bytes, 12);
+    field.hidden = (ByteAt(bytes, 18) & 0x01) != 0;
   }
-  return field;
+  return descriptor;
+}
+
+// Columns of a line, in 64 bits: a displacement near 2^32 plus a length does not overflow.
+struct Columns {
+  int64_t first = 0;
+  int64_t last = 0;
+};
+
+// A field's name in a warning, as UTF-8 like the rows show it.
+std::string NameShown(const FieldLayout& field) {
+  return field.name.empty() ? "(no name)" : Cp437ToUtf8(field.name);
+}
+
+std::string ColumnsWords(const Columns& columns) {
+  return "columns " + std::to_string(columns.first) + " to " + std::to_string(columns.last);
+}
+
+// Why the places the descriptors give cannot be used, or nothing when they can: every field
+// must lie inside the line, and no two may share a column.
+std::optional<std::string> PlacesRefused(const std::vector<Descriptor>& descriptors,
+                                         const std::vector<Columns>& places, int64_t lineLength) {
+  std::vector<std::size_t> order(places.size());
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    const Columns& place = places[i];
+    const std::string field = "field " + NameShown(descriptors[i].field);
+    if (place.last < place.first) return field + " has a length of 0";
+    if (place.first < 1 || place.last > lineLength) {
+      return field + " would fill " + ColumnsWords(place) + ", outside the " +
+             std::to_string(lineLength) + "-byte line";
+    }
+    order[i] = i;
+  }
+  std::sort(order.begin(), order.end(),
+            [&places](std::size_t a, std::size_t b) { return places[a].first < places[b].first; });
+  for (std::size_t k = 1; k < order.size(); ++k) {
+    const std::size_t before = order[k - 1];
+    const std::size_t after = order[k];
+    if (places[after].first <= places[before].last) {
+      return "fields " + NameShown(descriptors[before].field) + " (" +
+             ColumnsWords(places[before]) + ") and " + NameShown(descriptors[after].field) + " (" +
+             ColumnsWords(places[after]) + ") overlap";
+    }
+  }
+  return std::nullopt;
+}
+
+// Each field's columns: the descriptors' places where they all hold, otherwise each field right
+// after the one before. A field is never shown outside the line: one reaching past its end is
+// shown up to it, one that cannot fill a column of it is left out; a warning tells each.
+void PlaceFields(std::vector<Descriptor>& descriptors, int lineLength, TableLayout& layout) {
+  std::vector<Columns> places;
+  int64_t next = 1;
+  for (const Descriptor& descriptor : descriptors) {
+    places.push_back({next, next + descriptor.field.length - 1});
+    next += descriptor.field.length;
+  }
+  const bool placesGiven =
+      std::any_of(descriptors.begin(), descriptors.end(),
+                  [](const Descriptor& descriptor) { return descriptor.displacement != 0; });
+  if (placesGiven) {
+    std::vector<Columns> given;
+    for (const Descriptor& descriptor : descriptors) {
+      const int64_t first = descriptor.displacement;
+      given.push_back({first, first + descriptor.field.length - 1});
+    }
+    if (const auto refused = PlacesRefused(descriptors, given, lineLength)) {
+      layout.warnings.push_back(*refused + "; the fields are placed one after another instead");
+    } else {
+      places = std::move(given);
+    }
+  }
+
+  std::vector<std::string> leftOut;
+  for (std::size_t i = 0; i < descriptors.size(); ++i) {
+    FieldLayout& field = descriptors[i].field;
+    const Columns& place = places[i];
+    if (place.last < place.first || place.first > lineLength) {
+      leftOut.push_back(NameShown(field));
+      continue;
+    }
+    if (place.last > lineLength) {
+      layout.warnings.push_back("field " + NameShown(field) + " would fill " + ColumnsWords(place) +
+                                ", past the end of the " + std::to_string(lineLength) +
+                                "-byte line; it is shown up to column " +
+                                std::to_string(lineLength));
+    }
+    field.first = static_cast<int>(place.first);
+    field.last = static_cast<int>(std::min<int64_t>(place.last, lineLength));
+    layout.fields.push_back(std::move(field));
+  }
+  if (!leftOut.empty()) {
+    const bool one = leftOut.size() == 1;
+    std::string names;
+    for (const std::string& name : leftOut)
+      names += (names.empty() ? "" : ", ") + name;
+    layout.warnings.push_back((one ? "field " : "fields ") + names + (one ? " fills" : " fill") +
+                              " no column of the " + std::to_string(lineLength) + "-byte line; " +
+                              (one ? "it is" : "they are") + " left out");
+  }
 }
 
 std::string Padded(std::string utf8, std::size_t glyphs, std::size_t width) {
@@ -179,7 +285,7 @@ TableLayout DescribeLayout(const TableHeader& header, std::string_view headerByt
   }
   layout.codePage = CodePageOf(ByteAt(headerBytes, kLanguageDriverAt));
 
-  int next = 1;  // the column after the fields so far
+  std::vector<Descriptor> descriptors;
   long lengths = 0;
   std::size_t at = form->listStart;
   while (at < headerLength && ByteAt(headerBytes, at) != kListEnd) {
@@ -188,12 +294,8 @@ TableLayout DescribeLayout(const TableHeader& header, std::string_view headerByt
                                 std::to_string(at) + " short; it is left out");
       break;
     }
-    FieldLayout field = ReadDescriptor(headerBytes.substr(at, form->size), *form);
-    if (field.first == 0) field.first = next;
-    field.last = field.first + field.length - 1;
-    next = field.last + 1;
-    lengths += field.length;
-    layout.fields.push_back(std::move(field));
+    descriptors.push_back(ReadDescriptor(headerBytes.substr(at, form->size), *form));
+    lengths += descriptors.back().field.length;
     at += form->size;
   }
 
@@ -203,6 +305,7 @@ TableLayout DescribeLayout(const TableHeader& header, std::string_view headerByt
                               ", but a record holds " + std::to_string(dataLength) +
                               " bytes after its flag");
   }
+  PlaceFields(descriptors, std::max(dataLength, 0), layout);
   return layout;
 }
 

@@ -164,6 +164,76 @@ std::vector<FormatCase> FormatCases() {
                    "dBASE III",
                    {"A           C          2         0      1     2"},
                    {}});
+
+  // Places from the descriptors hold only when every field lies inside the line and none
+  // overlaps another; otherwise each field follows the one before, and a warning says why.
+  const std::string runningA = "A           C         10         0      1    10";
+  const std::string runningB = "B           C         32         0     11    42";
+  const std::string instead = "; the fields are placed one after another instead";
+  const struct {
+    const char* name;
+    uint32_t displacementA, displacementB;
+    std::string warning;  // empty: none
+  } refused[] = {
+      {"DisplacementOfTheLargestInt", 1, 0x7FFFFFFF,
+       "field B would fill columns 2147483647 to 2147483678, outside the 42-byte line"},
+      {"DisplacementOfAllOnes", 1, 0xFFFFFFFF,
+       "field B would fill columns 4294967295 to 4294967326, outside the 42-byte line"},
+      {"DisplacementsOfTheNextField", 11, 43,
+       "field B would fill columns 43 to 74, outside the 42-byte line"},
+      {"DisplacementsThatOverlap", 1, 5,
+       "fields A (columns 1 to 10) and B (columns 5 to 36) overlap"},
+      {"DisplacementOfTheFlagByte", 0, 11,
+       "field A would fill columns 0 to 9, outside the 42-byte line"},
+      // A writer that fills no displacement places nothing: the fields follow each other.
+      {"NoDisplacements", 0, 0, ""},
+  };
+  for (const auto& r : refused) {
+    std::vector<std::string> warnings;
+    if (!r.warning.empty()) warnings.push_back(r.warning + instead);
+    cases.push_back({r.name,
+                     WithVersion(0x30, {{"A", 'C', 10, 0, 0, r.displacementA},
+                                        {"B", 'C', 32, 0, 0, r.displacementB}}),
+                     "Visual FoxPro",
+                     {runningA, runningB},
+                     warnings});
+  }
+  cases.push_back({"DisplacementsKeptOutOfOrder",
+                   WithVersion(0x30, {{"A", 'C', 10, 0, 0, 33}, {"B", 'C', 32, 0, 0, 1}}),
+                   "Visual FoxPro",
+                   {"A           C         10         0     33    42",
+                    "B           C         32         0      1    32"},
+                   {}});
+  // Running places past the line: the field across its end is shown up to it, the ones after
+  // it and the ones of length 0 fill no column and are left out.
+  DbfTable overlong = WithVersion(0x03, {{"A", 'C', 10}, {"B", 'N', 10}, {"C", 'C', 5}});
+  overlong.recordLengthField = 16;
+  cases.push_back({"FieldsPastTheLine",
+                   overlong,
+                   "dBASE III",
+                   {runningA, "B           N         10         0     11    15"},
+                   {"the field lengths add up to 25, but a record holds 15 bytes after its flag",
+                    "field B would fill columns 11 to 20, past the end of the 15-byte line; it "
+                    "is shown up to column 15",
+                    "field C fills no column of the 15-byte line; it is left out"}});
+  DbfTable empty = WithVersion(0x03, {{"A", 'C', 0}, {"B", 'N', 3}, {"", 'N', 0}});
+  cases.push_back({"FieldsOfLengthZero",
+                   empty,
+                   "dBASE III",
+                   {"B           N          3         0      1     3"},
+                   {"fields A, (no name) fill no column of the 3-byte line; they are left out"}});
+  for (const uint16_t recordLength : {0, 1}) {
+    DbfTable noLine = WithVersion(0x30, {{"A", 'C', 2, 0, 0, 1}});
+    noLine.recordLengthField = recordLength;
+    cases.push_back({recordLength == 0 ? "RecordLengthZero" : "RecordLengthOne",
+                     noLine,
+                     "Visual FoxPro",
+                     {},
+                     {"the field lengths add up to 2, but a record holds " +
+                          std::to_string(recordLength - 1) + " bytes after its flag",
+                      "field A would fill columns 1 to 2, outside the 0-byte line" + instead,
+                      "field A fills no column of the 0-byte line; it is left out"}});
+  }
   return cases;
 }
 
@@ -174,6 +244,11 @@ TEST_P(FormatTest, FieldsAndColumnsFromTheDescriptors) {
   const TableLayout layout = LayoutOf(c.table);
   EXPECT_EQ(layout.versionName, c.versionName);
   EXPECT_EQ(layout.warnings, c.warnings);
+  for (const FieldLayout& field : layout.fields) {
+    EXPECT_GE(field.first, 1) << field.name;
+    EXPECT_LE(field.first, field.last) << field.name;
+    EXPECT_LE(field.last, layout.header.DataLength()) << field.name;
+  }
   const std::string text = LayoutText("t.dbf", layout);
   std::vector<std::string> lines;
   for (std::size_t at = 0; at < text.size();) {

@@ -1,0 +1,119 @@
+// Any bytes as the table of a command-line conversion over files in memory, read in pieces the
+// input chooses: the output holds exactly the lines a small model of the table gives (on a
+// failure, the whole lines before it), the status is 0 or 1 as the model says, and standard
+// error holds the one failure line or, on a terminal, the summary.
+//
+// The input: a byte of options (bit 0 --skip-deleted, bit 1 standard error a terminal, bit 2 the
+// table a FIFO, bit 3 the output a device), a count (0-7) and that many read lengths, a count
+// (0-3) and that many write lengths (0: as asked), then the table.
+
+#include <string>
+
+#include "FuzzCheck.h"
+#include "MemoryFiles.h"
+#include "conversion/CommandConversion.h"
+#include "runtime/ProgramExit.h"
+
+namespace zorbel::fuzz {
+namespace {
+
+constexpr uint8_t kEndMarker = 0x1A;
+constexpr long kLargestRecordLength = 32768;
+
+struct Expected {
+  std::string lines;  // all of them, or the whole lines before the failure
+  long records = 0;   // records converted, kept or not
+  long skipped = 0;   // left out as deleted
+  bool fails = false;
+};
+
+// The conversion as the table's bytes define it, written apart from the program's reader.
+Expected Model(std::string_view table, bool skipDeleted) {
+  Expected expected;
+  const auto byte = [&table](std::size_t at) { return static_cast<uint8_t>(table[at]); };
+  if (table.size() < 12) return {"", 0, 0, true};
+  const std::size_t headerLength = byte(8) | std::size_t{byte(9)} << 8;
+  const long recordLength = byte(10) | long{byte(11)} << 8;
+  std::size_t at = headerLength > 12 ? headerLength : 12;
+  if (table.size() < at) return {"", 0, 0, true};
+  while (at < table.size() && byte(at) != kEndMarker) {
+    if (recordLength == 0 || recordLength > kLargestRecordLength ||
+        table.size() - at < static_cast<std::size_t>(recordLength)) {
+      expected.fails = true;
+      return expected;
+    }
+    if (skipDeleted && byte(at) == '*') {
+      ++expected.skipped;
+    } else {
+      expected.lines.append(table.substr(at + 1, static_cast<std::size_t>(recordLength - 1)));
+      expected.lines += "\r\n";
+      ++expected.records;
+    }
+    at += static_cast<std::size_t>(recordLength);
+  }
+  return expected;
+}
+
+std::vector<std::size_t> TakeCuts(InputBytes& input, int most) {
+  std::vector<std::size_t> cuts(input.Take() % (most + 1));
+  for (std::size_t& cut : cuts)
+    cut = input.Take();
+  return cuts;
+}
+
+}  // namespace
+}  // namespace zorbel::fuzz
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  using namespace zorbel;
+  using namespace zorbel::fuzz;
+  InputBytes input(data, size);
+  const uint8_t options = input.Take();
+  MemoryCommandHost host;
+  host.files.readCuts = TakeCuts(input, 7);
+  host.files.writeCuts = TakeCuts(input, 3);
+  host.errorIsTerminal = (options & 0x02) != 0;
+  const std::string_view table = input.TakeRest();
+  host.files.Put("t.dbf", std::string(table),
+                 (options & 0x04) ? FileKind::kDevice : FileKind::kRegular);
+  // An output that exists already: a regular one to be cut, or a device that takes the lines.
+  const bool outputDevice = (options & 0x08) != 0;
+  host.files.Put("o.txt", outputDevice ? "" : "old",
+                 outputDevice ? FileKind::kDevice : FileKind::kRegular);
+
+  ConversionRequest request;
+  request.table = "t.dbf";
+  request.output = "o.txt";
+  request.skipDeleted = (options & 0x01) != 0;
+  request.window = 0;  // read in blocks
+  const int status = ConvertOnCommandLine(request, host);
+
+  const Expected expected = Model(table, request.skipDeleted);
+  const std::string output = host.files.Bytes("o.txt").value_or("(gone)");
+  Require(output == expected.lines, "the output holds exactly the model's whole lines");
+  if (!expected.fails) {
+    Require(status == exit_status::kNormal, "a table that converts ends with status 0");
+    if (!host.errorIsTerminal) {
+      Require(host.errors.empty(), "a conversion off a terminal prints nothing");
+    } else {
+      const std::string summary = RecordsWord(static_cast<unsigned long long>(expected.records)) +
+                                  " written, " + WithThousands(expected.skipped) +
+                                  " skipped as deleted";
+      Require(host.errors.find(summary) != std::string::npos &&
+                  std::string_view(host.errors).ends_with(" to o.txt\n"),
+              "on a terminal the summary counts the records written and skipped");
+    }
+    return 0;
+  }
+  Require(status == exit_status::kFailure, "a table that fails ends with status 1");
+  // The failure line follows whatever the progress line left on a terminal.
+  const std::size_t line = host.errors.rfind("zorbel: t.dbf: ");
+  Require(line != std::string::npos, "a failure is told in one line naming the table");
+  const std::string_view told = std::string_view(host.errors).substr(line);
+  Require(told.find('\n') == told.size() - 1, "the failure is one line");
+  const std::string written =
+      "; " + RecordsWord(static_cast<unsigned long long>(expected.records)) + " written\n";
+  Require(told.ends_with(written) == (expected.records > 0),
+          "the failure line counts the lines written where some were");
+  return 0;
+}
