@@ -25,20 +25,21 @@ struct Expected {
   long records = 0;   // records converted, kept or not
   long skipped = 0;   // left out as deleted
   bool fails = false;
+  bool failsInHeader = false;  // before the output is opened: it stays as it was
 };
 
 // The conversion as the table's bytes define it, written apart from the program's reader.
 Expected Model(std::string_view table, bool skipDeleted) {
   Expected expected;
   const auto byte = [&table](std::size_t at) { return static_cast<uint8_t>(table[at]); };
-  if (table.size() < 12) return {"", 0, 0, true};
+  if (table.size() < 12) return {"", 0, 0, true, true};
   const std::size_t headerLength = byte(8) | std::size_t{byte(9)} << 8;
   const long recordLength = byte(10) | long{byte(11)} << 8;
   std::size_t at = headerLength > 12 ? headerLength : 12;
-  if (table.size() < at) return {"", 0, 0, true};
+  if (table.size() < at) return {"", 0, 0, true, true};
+  if (recordLength == 0 || recordLength > kLargestRecordLength) return {"", 0, 0, true, true};
   while (at < table.size() && byte(at) != kEndMarker) {
-    if (recordLength == 0 || recordLength > kLargestRecordLength ||
-        table.size() - at < static_cast<std::size_t>(recordLength)) {
+    if (table.size() - at < static_cast<std::size_t>(recordLength)) {
       expected.fails = true;
       return expected;
     }
@@ -78,19 +79,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
                  (options & 0x04) ? FileKind::kDevice : FileKind::kRegular);
   // An output that exists already: a regular one to be cut, or a device that takes the lines.
   const bool outputDevice = (options & 0x08) != 0;
-  host.files.Put("o.txt", outputDevice ? "" : "old",
-                 outputDevice ? FileKind::kDevice : FileKind::kRegular);
+  const std::string before = outputDevice ? "" : "old";
+  host.files.Put("o.txt", before, outputDevice ? FileKind::kDevice : FileKind::kRegular);
 
   ConversionRequest request;
   request.table = "t.dbf";
   request.output = "o.txt";
   request.skipDeleted = (options & 0x01) != 0;
-  request.window = 0;  // read in blocks
   const int status = ConvertOnCommandLine(request, host);
 
   const Expected expected = Model(table, request.skipDeleted);
   const std::string output = host.files.Bytes("o.txt").value_or("(gone)");
-  Require(output == expected.lines, "the output holds exactly the model's whole lines");
+  Require(output == (expected.failsInHeader ? before : expected.lines),
+          "the output holds exactly the model's whole lines, or what it held before the table "
+          "failed in its header");
   if (!expected.fails) {
     Require(status == exit_status::kNormal, "a table that converts ends with status 0");
     if (!host.errorIsTerminal) {

@@ -5,6 +5,8 @@
 // slow device would.
 
 #include <atomic>
+#include <chrono>
+#include <functional>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
@@ -14,6 +16,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "runtime/CommandHost.h"
@@ -68,7 +72,7 @@ class MemoryFiles : public FileSystem {
     opening->at += moved;
     return {moved, 0};
   }
-  Moved Write(Handle handle, const char* bytes, std::size_t count) override {
+  Moved Write(Handle handle, const char* bytes, std::size_t count, FileKind) override {
     const std::lock_guard lock(mutex_);
     Opening* opening = Find(handle);
     if (opening == nullptr || !opening->writing) return Failed<Moved>(EBADF);
@@ -100,10 +104,16 @@ class MemoryFiles : public FileSystem {
   }
   std::optional<std::string> CurrentDirectory() override { return "/"; }
 
-  // --- The mapped path, which the command line no longer takes (a window of 0): refused. ---
-  Window Map(Handle, std::uint64_t, std::size_t) override { return Failed<Window>(ENODEV); }
-  void Unmap(const Window&) override {}
-  // --- end of the mapped path ---
+  Moved WriteWithin(Handle handle, const char* bytes, std::size_t count,
+                    std::chrono::milliseconds) override {
+    return Write(handle, bytes, count, FileKind::kDevice);
+  }
+  Placed NextWriteAt(Handle handle) override {
+    const std::lock_guard lock(mutex_);
+    const Opening* opening = Find(handle);
+    if (opening == nullptr) return Failed<Placed>(EBADF);
+    return {opening->at, 0};
+  }
 
  private:
   struct Opening {
@@ -153,6 +163,11 @@ class MemoryCommandHost : public CommandHost {
   bool StandardErrorIsTerminal() const override { return errorIsTerminal; }
   const std::atomic<int>& StopSignal() const override { return stop_; }
   int BrokenPipeSignal() const override { return SIGPIPE; }
+  bool StandardStreamClosed(StandardStream) const override { return false; }
+  std::vector<FileIdentity> FilesHeld() const override { return {}; }
+  std::thread StartWorker(std::function<void()> work) override {
+    return std::thread(std::move(work));
+  }
 
   MemoryFiles files;
   std::string errors;
