@@ -33,7 +33,7 @@ bool HostCommand::StandardStreamClosed(StandardStream stream) const {
 
 void HostCommand::WriteStandardError(std::string_view text) {
   // Not through the files: what a ready stream takes still goes out after a stop.
-  WriteUnlessStopped(STDERR_FILENO, signals_.ReadFd(), text);
+  WriteUnlessStopped(files_, STDERR_FILENO, text);
 }
 
 bool HostCommand::StandardErrorIsTerminal() const {

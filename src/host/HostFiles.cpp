@@ -181,6 +181,22 @@ FileSystem::Looked HostFiles::FactsOfHandle(Handle handle) {
   return FactsOf(RetryInterrupted([&] { return ::fstat(handle, &status); }), status);
 }
 
+void WriteUnlessStopped(HostFiles& files, FileSystem::Handle handle, std::string_view text) {
+  const bool afterStop = HostSignals::TerminationSignal() != 0;
+  // A ready pipe or terminal takes what the files hand it without waiting.
+  const FileKind kind = files.FactsOfHandle(handle).facts.kind;
+  try {
+    while (!text.empty()) {
+      const FileSystem::Moved sent = files.Write(handle, text.data(), text.size(), kind);
+      if (sent.error != 0 || sent.count == 0) return;
+      text.remove_prefix(sent.count);
+    }
+  } catch (const TerminationRequested&) {
+    // After a stop, only a wait gives up: the rest is dropped.
+    if (!afterStop) throw;
+  }
+}
+
 void WriteWhole(int fd, std::string_view text) {
   while (!text.empty()) {
     const ssize_t written = ::write(fd, text.data(), text.size());

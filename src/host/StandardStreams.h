@@ -1,7 +1,6 @@
 #pragma once
 
 #include <array>
-#include <string_view>
 
 namespace zorbel {
 
@@ -12,12 +11,5 @@ using ClosedStandardStreams = std::array<bool, 3>;
 // file the program opens later takes a standard stream's number (a read of standard input would
 // then drain the signal pipe). Call it first in main, before anything opens a descriptor.
 ClosedStandardStreams MendClosedStandardStreams();
-
-// Every byte to the descriptor, waiting in poll on it and on HostSignals' pipe (signalFd) in
-// turn, so that a stream nobody reads never holds the program past a stop: a stop signal that
-// comes while it waits throws TerminationRequested. Once a stop was requested before the call,
-// only what the descriptor takes without waiting goes out, and the rest is dropped. Any failure
-// of the descriptor drops the rest quietly.
-void WriteUnlessStopped(int fd, int signalFd, std::string_view text);
 
 }  // namespace zorbel

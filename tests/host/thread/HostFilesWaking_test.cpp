@@ -21,7 +21,6 @@
 
 #include "host/HostFiles.h"
 #include "host/HostSignals.h"
-#include "host/StandardStreams.h"
 #include "keyboard/KeyboardEvents.h"
 #include "support/TemporaryFolder.h"
 
@@ -209,8 +208,7 @@ TEST_F(HostFilesWakingTest, AStopEndsAMessageWaitingForRoom) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     pthread_kill(writer, SIGTERM);
   });
-  EXPECT_EQ(SignalOf([&] { WriteUnlessStopped(pipe_.writeFd, signals_.ReadFd(), "message\n"); }),
-            SIGTERM);
+  EXPECT_EQ(SignalOf([&] { WriteUnlessStopped(files_, pipe_.writeFd, "message\n"); }), SIGTERM);
   signaller.join();
   EXPECT_FALSE(guard.Released()) << "the message waited for room";
 }
@@ -218,7 +216,7 @@ TEST_F(HostFilesWakingTest, AStopEndsAMessageWaitingForRoom) {
 // After a stop a message goes out where it takes no wait, and is dropped where it would.
 TEST_F(HostFilesWakingTest, AfterAStopAMessageIsWrittenOrDroppedWithoutWaiting) {
   ASSERT_EQ(raise(SIGINT), 0);
-  EXPECT_EQ(SignalOf([&] { WriteUnlessStopped(pipe_.writeFd, signals_.ReadFd(), "told\n"); }), 0);
+  EXPECT_EQ(SignalOf([&] { WriteUnlessStopped(files_, pipe_.writeFd, "told\n"); }), 0);
   char buffer[16];
   EXPECT_EQ(read(pipe_.readFd, buffer, sizeof buffer), 5);
   EXPECT_EQ(std::string(buffer, 5), "told\n");
@@ -228,7 +226,7 @@ TEST_F(HostFilesWakingTest, AfterAStopAMessageIsWrittenOrDroppedWithoutWaiting) 
     char drained[65536];
     EXPECT_GT(read(pipe_.readFd, drained, sizeof drained), 0);
   });
-  EXPECT_EQ(SignalOf([&] { WriteUnlessStopped(pipe_.writeFd, signals_.ReadFd(), "lost\n"); }), 0);
+  EXPECT_EQ(SignalOf([&] { WriteUnlessStopped(files_, pipe_.writeFd, "lost\n"); }), 0);
   EXPECT_FALSE(guard.Released()) << "the message waited for room after the stop";
 }
 
@@ -244,7 +242,7 @@ TEST_F(HostFilesWakingTest, AMessageArrivesWholeThroughAPipeThatIsRead) {
          received.size() < message.size() && (n = read(pipe_.readFd, buffer, sizeof buffer)) > 0;)
       received.append(buffer, static_cast<std::size_t>(n));
   });
-  WriteUnlessStopped(pipe_.writeFd, signals_.ReadFd(), message);
+  WriteUnlessStopped(files_, pipe_.writeFd, message);
   reader.join();
   EXPECT_EQ(received, message);
 }
