@@ -53,7 +53,7 @@ test: deps build
 	  -DZORBEL_RELEASE_BINARY=$(abspath $(RELEASE))/zorbel
 	cmake --build $(ASAN) -j $(JOBS)
 	cmake -S . -B $(TSAN) -DCMAKE_BUILD_TYPE=Debug -DZORBEL_TESTS=ON -DZORBEL_SANITIZER=thread -DZORBEL_WERROR=ON
-	cmake --build $(TSAN) -j $(JOBS) --target keyboard_thread_tests host_thread_tests runtime_thread_tests conversion_thread_tests
+	cmake --build $(TSAN) -j $(JOBS) --target keyboard_thread_tests host_thread_tests runtime_thread_tests command_thread_tests
 	ctest --test-dir $(TSAN) --output-on-failure -j $(JOBS) -L '_thread_tests$$'
 	ctest --test-dir $(ASAN) --output-on-failure -j $(JOBS)
 

@@ -11,8 +11,9 @@
 
 #include "FuzzCheck.h"
 #include "MemoryFiles.h"
-#include "conversion/CommandConversion.h"
-#include "runtime/ProgramExit.h"
+#include "command/CommandConversion.h"
+#include "command/NumberWords.h"
+#include "error/ExitStatus.h"
 
 namespace zorbel::fuzz {
 namespace {

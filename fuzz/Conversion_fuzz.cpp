@@ -12,12 +12,12 @@
 #include <string>
 
 #include "FuzzCheck.h"
-#include "conversion/MainRoutine.h"
+#include "dialogue/MainRoutine.h"
+#include "error/ExitStatus.h"
 #include "host/HostFiles.h"
 #include "input/PromptedInput.h"
 #include "keyboard/Keyboard.h"
 #include "runtime/ChannelTable.h"
-#include "runtime/ProgramExit.h"
 #include "runtime/ProgramRunner.h"
 #include "runtime/TrapTable.h"
 #include "screen/MemoryTerminal.h"

@@ -14,8 +14,12 @@
 
 #include "FuzzCheck.h"
 #include "MemoryFiles.h"
-#include "conversion/TableFile.h"
-#include "conversion/TableLayout.h"
+#include "command/CommandFailure.h"
+#include "command/LayoutCommand.h"
+#include "command/LayoutJson.h"
+#include "command/LayoutText.h"
+#include "command/TableFile.h"
+#include "table/TableLayout.h"
 
 namespace zorbel::fuzz {
 namespace {
@@ -217,7 +221,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   TableLayout layout;
   try {
     TableFile table = OpenTableFile("t.dbf", host);
-    layout = ReadLayout(table);
+    layout = ReadLayoutOf(table);
   } catch (const CommandFailure& failure) {
     Require(failure.name() == "t.dbf" && *failure.what() != '\0',
             "a layout that fails names the table and says why");

@@ -11,9 +11,11 @@
 #include <utility>
 #include <vector>
 
-#include "conversion/CommandLine.h"
-#include "conversion/MainRoutine.h"
-#include "conversion/ProgramText.h"
+#include "command/CommandLine.h"
+#include "command/CommandTexts.h"
+#include "dialogue/MainRoutine.h"
+#include "error/ExitStatus.h"
+#include "error/TerminationRequested.h"
 #include "host/HostCommand.h"
 #include "host/HostFiles.h"
 #include "host/HostSignals.h"
@@ -25,10 +27,8 @@
 #include "input/PromptedInput.h"
 #include "keyboard/KeyDecoder.h"
 #include "keyboard/Keyboard.h"
-#include "keyboard/KeyboardEvents.h"
 #include "keyboard/TextKeyDecoder.h"
 #include "runtime/ChannelTable.h"
-#include "runtime/ProgramExit.h"
 #include "runtime/ProgramRunner.h"
 #include "runtime/TrapTable.h"
 #include "screen/MemoryTerminal.h"

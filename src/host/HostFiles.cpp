@@ -1,4 +1,5 @@
 #include "host/HostFiles.h"
+#include "error/TerminationRequested.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -12,7 +13,6 @@
 #include <vector>
 
 #include "host/HostSignals.h"
-#include "keyboard/KeyboardEvents.h"
 
 namespace zorbel {
 namespace {

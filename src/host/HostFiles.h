@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "error/TerminationRequested.h"
 #include "runtime/FileSystem.h"
 
 namespace zorbel {

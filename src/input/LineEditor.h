@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "error/TerminationRequested.h"
 #include "input/EditorKeyTable.h"
 #include "keyboard/KeyPress.h"
 #include "screen/TextScreen.h"

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "error/TerminationRequested.h"
 #include "screen/TextScreen.h"
 
 namespace zorbel {

@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "codepage/Utf8Assembler.h"
 #include "keyboard/InputDecoder.h"
-#include "keyboard/Utf8Assembler.h"
 
 namespace zorbel {
 

@@ -7,6 +7,7 @@
 #include <functional>
 #include <mutex>
 
+#include "error/TerminationRequested.h"
 #include "keyboard/KeyPress.h"
 #include "keyboard/KeyboardEvents.h"
 

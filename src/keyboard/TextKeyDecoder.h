@@ -1,7 +1,7 @@
 #pragma once
 
+#include "codepage/Utf8Assembler.h"
 #include "keyboard/InputDecoder.h"
-#include "keyboard/Utf8Assembler.h"
 
 namespace zorbel {
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "codepage/Utf8Assembler.h"
 #include "keyboard/KeyPress.h"
-#include "keyboard/Utf8Assembler.h"
 
 namespace zorbel {
 

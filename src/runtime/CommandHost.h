@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "error/TerminationRequested.h"
 #include "runtime/FileSystem.h"
 
 namespace zorbel {

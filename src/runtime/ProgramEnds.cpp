@@ -1,4 +1,6 @@
 #include "runtime/ProgramEnds.h"
+#include "error/ExitStatus.h"
+#include "error/TerminationRequested.h"
 
 #include <thread>
 

@@ -1,4 +1,5 @@
 #include "runtime/ProgramRunner.h"
+#include "error/TerminationRequested.h"
 
 #include "keyboard/KeyboardEvents.h"
 #include "runtime/ProgramExit.h"

@@ -1,4 +1,5 @@
 #include "input/PromptedInput.h"
+#include "error/TerminationRequested.h"
 
 #include <gtest/gtest.h>
 

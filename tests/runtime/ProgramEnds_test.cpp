@@ -15,9 +15,10 @@
 #include <thread>
 #include <vector>
 
+#include "error/ExitStatus.h"
 #include "error/RunError.h"
+#include "error/TerminationRequested.h"
 #include "keyboard/KeyboardEvents.h"
-#include "runtime/ProgramExit.h"
 #include "runtime/ProgramRunner.h"
 #include "runtime/TrapTable.h"
 #include "runtime/support/ChannelFixture.h"

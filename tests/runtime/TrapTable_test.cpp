@@ -1,4 +1,5 @@
 #include "runtime/TrapTable.h"
+#include "error/ExitStatus.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +7,6 @@
 #include <vector>
 
 #include "error/RunError.h"
-#include "runtime/ProgramExit.h"
 #include "runtime/support/ChannelFixture.h"
 #include "runtime/support/TrapFixture.h"
 

@@ -13,7 +13,8 @@
 #include <vector>
 
 #include "ZorbelSession.h"
-#include "conversion/ProgramText.h"
+#include "command/CommandTexts.h"
+#include "dialogue/ProgramText.h"
 
 namespace zorbel::e2e {
 namespace {

@@ -19,9 +19,9 @@
 #include <thread>
 #include <vector>
 
+#include "error/TerminationRequested.h"
 #include "host/HostFiles.h"
 #include "host/HostSignals.h"
-#include "keyboard/KeyboardEvents.h"
 #include "support/TemporaryFolder.h"
 
 namespace zorbel {

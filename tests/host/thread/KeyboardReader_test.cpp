@@ -1,4 +1,5 @@
 #include "host/KeyboardReader.h"
+#include "error/TerminationRequested.h"
 
 #include <fcntl.h>
 #include <unistd.h>

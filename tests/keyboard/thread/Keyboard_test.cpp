@@ -1,4 +1,5 @@
 #include "keyboard/Keyboard.h"
+#include "error/TerminationRequested.h"
 
 #include <gtest/gtest.h>
 

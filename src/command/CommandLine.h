@@ -1,0 +1,44 @@
+#pragma once
+
+// zorbel's command line: which form the arguments ask for, the usage errors, and the run of
+// every form but the dialogue.
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "error/ExitStatus.h"
+#include "runtime/CommandHost.h"
+
+namespace zorbel {
+
+struct CommandForm {
+  enum Kind { kDialogue, kConvert, kLayout, kHelp, kVersion };
+  Kind kind = kDialogue;
+  bool quiet = false;
+  bool skipDeleted = false;
+  bool json = false;
+  std::string table;
+  std::string output;
+};
+
+// What is wrong with the arguments, for "zorbel: ..." before the hint to ask for help.
+struct UsageError {
+  std::string what;
+};
+
+// The arguments after the program's name. Nothing is opened here.
+std::variant<CommandForm, UsageError> ParseCommandLine(std::span<const std::string_view> arguments);
+
+// Why the form cannot run, before anything is opened: a standard stream it uses was closed at the
+// start, or a name reaches a file the host holds for itself (the first line of a failure, after
+// "zorbel: "); nothing when it can.
+std::optional<std::string> RefusedStreamOrName(const CommandForm& form, CommandHost& host);
+
+// Runs a form other than the dialogue on the host and gives the exit status; a usage error is
+// status 2.
+int RunCommandLine(std::span<const std::string_view> arguments, CommandHost& host);
+
+}  // namespace zorbel

@@ -1,0 +1,69 @@
+#include "command/LayoutJson.h"
+
+#include <cstdio>
+
+#include "codepage/Cp437.h"
+#include "codepage/Utf8Assembler.h"
+
+namespace zorbel {
+
+std::string JsonString(std::string_view bytes) {
+  std::string out = "\"";
+  for (std::size_t i = 0; i < bytes.size();) {
+    const auto c = static_cast<unsigned char>(bytes[i]);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+      ++i;
+    } else if (c < 0x20) {
+      char escape[7];
+      std::snprintf(escape, sizeof escape, "\\u%04X", c);
+      out += escape;
+      ++i;
+    } else if (c < 0x80) {
+      out += static_cast<char>(c);
+      ++i;
+    } else if (const std::size_t length = Utf8CharacterLength(bytes.substr(i)); length != 0) {
+      out.append(bytes.substr(i, length));
+      i += length;
+    } else {
+      out += "\\uFFFD";
+      ++i;
+    }
+  }
+  return out + "\"";
+}
+
+std::string LayoutJson(const std::string& tableShown, const TableLayout& layout) {
+  const TableHeader& header = layout.header;
+  std::string json = "{\n";
+  json += "  \"table\": " + JsonString(tableShown) + ",\n";
+  json += "  \"version\": " + JsonString(layout.versionName) + ",\n";
+  json += "  \"versionByte\": " + std::to_string(header.version) + ",\n";
+  json += "  \"lastUpdate\": \"" + LastUpdate(header) + "\",\n";
+  json += "  \"codePage\": " +
+          (layout.codePage ? std::to_string(*layout.codePage) : std::string("null")) + ",\n";
+  json += "  \"records\": " + std::to_string(header.recordCount) + ",\n";
+  json += "  \"headerLength\": " + std::to_string(header.headerLength) + ",\n";
+  json += "  \"recordLength\": " + std::to_string(header.recordLength) + ",\n";
+  json += "  \"fields\": [";
+  for (std::size_t i = 0; i < layout.fields.size(); ++i) {
+    const FieldLayout& field = layout.fields[i];
+    json += i == 0 ? "\n" : ",\n";
+    json += "    {\"name\": " + JsonString(Cp437ToUtf8(field.name)) + ", \"type\": " +
+            JsonString(Cp437ToUtf8(std::string(1, static_cast<char>(field.type)))) +
+            ", \"length\": " + std::to_string(field.length) +
+            ", \"decimals\": " + std::to_string(field.decimals) +
+            ", \"first\": " + std::to_string(field.first) +
+            ", \"last\": " + std::to_string(field.last) +
+            ", \"hidden\": " + (field.hidden ? "true" : "false") + "}";
+  }
+  json += layout.fields.empty() ? "],\n" : "\n  ],\n";
+  json += "  \"warnings\": [";
+  for (std::size_t i = 0; i < layout.warnings.size(); ++i)
+    json += (i == 0 ? "" : ", ") + JsonString(layout.warnings[i]);
+  json += "]\n}\n";
+  return json;
+}
+
+}  // namespace zorbel

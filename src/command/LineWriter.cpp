@@ -1,0 +1,126 @@
+#include "command/LineWriter.h"
+
+#include <cerrno>
+#include <chrono>
+#include <utility>
+
+#include "command/CommandFailure.h"
+#include "command/HostErrorWords.h"
+#include "command/WriteEvery.h"
+#include "error/TerminationRequested.h"
+
+namespace zorbel {
+namespace {
+
+// How long the rest of a line begun may wait for a reader that stalls, once a stop came.
+constexpr auto kLineFinishLimit = std::chrono::seconds{1};
+
+}  // namespace
+
+LineWriter::LineWriter(CommandHost& host, OpenedOutput output)
+    : host_(host),
+      files_(host.Files()),
+      handle_(std::move(output.handle)),
+      nameShown_(std::move(output.nameShown)),
+      kind_(output.kind),
+      start_(output.start) {}
+
+void LineWriter::Close() {
+  if (!handle_.IsOpen()) return;
+  AwaitBlocksInFlight();
+  Flush();
+  // A full medium shows up at the close on some file systems.
+  if (const int error = handle_.Close(); error != 0) Failed(error);
+}
+
+void LineWriter::AwaitBlocksInFlight() {
+  if (!writer_) return;
+  writer_->WaitUntilPending(0);
+  const BlockWriter::Result result = writer_->result();
+  written_ = result.done;
+  if (result.stopped) throw *result.stopped;
+  if (result.error != 0) Failed(result.error);
+}
+
+bool LineWriter::EndAfterStop() {
+  if (!handle_.IsOpen()) return false;
+  try {
+    AwaitBlocksInFlight();
+    Flush();
+  } catch (const TerminationRequested&) {
+    // the output would wait: what is gathered beyond the line begun is dropped
+  } catch (const CommandFailure&) {
+    // the file is at its last whole line; the stop is the end to report
+  } catch (const ReaderGone&) {
+    return false;
+  }
+  const bool whole = FinishLine();
+  handle_.Close();
+  return !whole;
+}
+
+// The full block goes to the file; Put fills the next one meanwhile, once it is written.
+void LineWriter::HandOver() {
+  if (!regular()) {
+    Flush();
+    return;
+  }
+  if (!writer_) {
+    for (std::size_t i = 1; i < kBlocks; ++i)
+      blocks_[i] = std::make_unique_for_overwrite<char[]>(kLineBlockSize);
+    writer_ = std::make_unique<BlockWriter>(host_, handle_.get());
+  }
+  writer_->Start(std::string_view(block_, filled_));
+  filled_ = 0;
+  next_ = (next_ + 1) % kBlocks;
+  block_ = blocks_[next_].get();
+  if (writer_->WaitUntilPending(kBlocks - 1)) AwaitBlocksInFlight();
+}
+
+// Writes the rest of the block here. A stop signal while a write waits throws
+// TerminationRequested; what the output took stays counted, the rest stays in the block.
+void LineWriter::Flush() {
+  std::size_t done = sent_;
+  int error = 0;
+  try {
+    error = WriteEvery(files_, handle_.get(), std::string_view(block_, filled_), done, kind_);
+  } catch (const TerminationRequested&) {
+    written_ += done - sent_;
+    sent_ = done;
+    throw;
+  }
+  written_ += done - sent_;
+  sent_ = 0;
+  filled_ = 0;
+  if (error != 0) Failed(error);
+}
+
+// The rest of the line that a write stopped inside: it lies at the front of what the block
+// still holds, since lines never straddle blocks.
+bool LineWriter::FinishLine() {
+  if (lineLength_ == 0) return true;
+  std::size_t rest = (lineLength_ - written_ % lineLength_) % lineLength_;
+  const auto deadline = std::chrono::steady_clock::now() + kLineFinishLimit;
+  while (rest > 0) {
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    const FileSystem::Moved moved = files_.WriteWithin(handle_.get(), block_ + sent_, rest, left);
+    if (moved.error != 0 || moved.count == 0) return false;
+    sent_ += moved.count;
+    written_ += moved.count;
+    rest -= moved.count;
+  }
+  return true;
+}
+
+void LineWriter::Failed(int error) {
+  if (error == EPIPE) throw ReaderGone{};
+  // A failure cutting it says less than the one being reported.
+  if (regular() && lineLength_ != 0 && handle_.IsOpen()) {
+    files_.CutTo(handle_.get(), start_ + LinesWritten() * lineLength_);
+  }
+  throw CommandFailure(FailedSide::kOutput, nameShown_, HostErrorWords(error));
+}
+
+}  // namespace zorbel

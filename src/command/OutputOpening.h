@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+
+#include "command/LineWriter.h"
+#include "runtime/CommandHost.h"
+#include "runtime/FileSystem.h"
+
+namespace zorbel {
+
+// Opens the output after making sure it is not the table: by the name's identity before the
+// open, and again on the open file, since the name may have changed hands in between. Only
+// then is an existing file cut. A table that is no regular file has nothing to lose. Standard
+// output is written from where it stands and never cut but back to its last whole line.
+// `table` is what the open table's handle holds. Throws CommandFailure.
+LineWriter OpenOutput(const std::string& name, const FileFacts& table, CommandHost& host);
+
+}  // namespace zorbel

@@ -1,0 +1,104 @@
+#include "command/TableFile.h"
+#include "error/TerminationRequested.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include "command/CommandFailure.h"
+#include "command/HostErrorWords.h"
+#include "command/NumberWords.h"
+#include "command/StreamNames.h"
+
+namespace zorbel {
+
+TableFile OpenTableFile(const std::string& name, CommandHost& host) {
+  FileSystem& files = host.Files();
+  if (name == "-") {
+    // Standard input is read from where it stands, even when it is a regular file.
+    return TableFile(host, OwnedHandle(files, host.StandardInput(), true),
+                     NameShown(name, FailedSide::kTable));
+  }
+  const FileSystem::Opened opened = files.OpenForReading(name);
+  if (opened.error != 0) {
+    throw CommandFailure(FailedSide::kTable, name, HostErrorWords(opened.error));
+  }
+  return TableFile(host, OwnedHandle(files, opened.handle), name);
+}
+
+TableFile::TableFile(CommandHost& host, OwnedHandle handle, std::string nameShown)
+    : host_(host),
+      handle_(std::move(handle)),
+      nameShown_(std::move(nameShown)),
+      stop_(host.StopSignal()) {
+  const FileSystem::Looked file = host_.Files().FactsOfHandle(handle_.get());
+  if (file.error != 0) Fails(HostErrorWords(file.error));
+  if (file.facts.kind == FileKind::kDirectory) Fails("a directory");
+  facts_ = file.facts;
+  if (facts_.kind == FileKind::kRegular && facts_.size != 0) size_ = facts_.size;
+  buffer_.resize(kBlockSize);
+}
+
+void TableFile::Fails(const std::string& words) const {
+  throw CommandFailure(FailedSide::kTable, nameShown_, words);
+}
+
+bool TableFile::ReadMore(std::size_t wanted) {
+  // What is left moves to the front, so that a record always lies in one piece.
+  std::memmove(buffer_.data(), buffer_.data() + position_, end_ - position_);
+  end_ -= position_;
+  start_ += position_;
+  position_ = 0;
+  while (end_ < wanted) {
+    // A stop signal while the read waits throws TerminationRequested.
+    const FileSystem::Moved got =
+        host_.Files().Read(handle_.get(), buffer_.data() + end_, buffer_.size() - end_);
+    if (got.error != 0) Fails(HostErrorWords(got.error));
+    if (got.count == 0) {
+      atPhysicalEnd_ = true;
+      return false;
+    }
+    end_ += got.count;
+  }
+  return true;
+}
+
+uint8_t TableFile::NextByteAfterRefill() {
+  if (!Hold(1)) EndsInsideHeader();
+  return static_cast<uint8_t>(buffer_[position_++]);
+}
+
+void TableFile::EndsInsideHeader() const {
+  const std::string at =
+      "the table ends inside its header (at byte " + std::to_string(bytesTaken());
+  if (!header_) Fails(at + " of the 12 of its figures)");
+  Fails(at + " of its " + std::to_string(header_->headerLength) + ")");
+}
+
+void TableFile::CheckRecordLength() {
+  const int recordLength = header_ ? header_->recordLength : 0;
+  if (recordLength == 0)
+    Fails("the record length field is 0: a record holds at least its flag byte");
+  if (recordLength > kLargestRecordLength) {
+    Fails("the record length field is " + WithThousands(recordLength) + ", above 32,768");
+  }
+  dataLength_ = static_cast<std::size_t>(recordLength - 1);
+}
+
+std::string_view TableFile::RecordData() {
+  if (!Hold(dataLength_)) {
+    // Told by its place, so that the records need no count of their own.
+    const uint64_t headerEnd =
+        std::max<uint64_t>(header_->headerLength, TableHeader::kFiguresLength);
+    const uint64_t record = (bytesTaken() - 1 - headerEnd) / (dataLength_ + 1) + 1;
+    Fails("record " + WithThousands(record) + " is cut short (" +
+          std::to_string(end_ - position_ + 1) + " of " + std::to_string(dataLength_ + 1) +
+          " bytes)");
+  }
+  const std::string_view data(buffer_.data() + position_, dataLength_);
+  position_ += dataLength_;
+  return data;
+}
+
+}  // namespace zorbel

@@ -1,0 +1,299 @@
+#include "table/TableLayout.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <utility>
+
+#include "codepage/Cp437.h"
+
+namespace zorbel {
+namespace {
+
+constexpr uint8_t kListEnd = 0x0D;
+constexpr std::size_t kLanguageDriverAt = 29;
+
+// Where the descriptors lie and how one reads, by format.
+struct DescriptorForm {
+  std::size_t listStart;
+  std::size_t size;
+  std::size_t nameLength;
+  std::size_t typeAt, lengthAt, decimalsAt;
+  bool displacement;  // bytes 12-15 give the field's place in the record, byte 18 its flags
+};
+
+constexpr DescriptorForm kDbase3Form{32, 32, 11, 11, 16, 17, false};
+constexpr DescriptorForm kVisualFoxProForm{32, 32, 11, 11, 16, 17, true};
+constexpr DescriptorForm kDbase7Form{68, 48, 32, 32, 33, 34, false};
+
+struct Format {
+  uint8_t version;
+  const char* name;
+  const DescriptorForm* form;
+};
+
+constexpr Format kFormats[] = {
+    {0x02, "FoxBASE", &kDbase3Form},
+    {0xFB, "FoxBASE", &kDbase3Form},
+    {0x03, "dBASE III", &kDbase3Form},
+    {0x83, "dBASE III with memo", &kDbase3Form},
+    {0x43, "dBASE IV SQL table", &kDbase3Form},
+    {0x63, "dBASE IV SQL system", &kDbase3Form},
+    {0x8B, "dBASE IV with memo", &kDbase3Form},
+    {0xCB, "dBASE IV SQL table with memo", &kDbase3Form},
+    {0x05, "dBASE 5", &kDbase3Form},
+    {0x30, "Visual FoxPro", &kVisualFoxProForm},
+    {0x31, "Visual FoxPro with autoincrement", &kVisualFoxProForm},
+    {0x32, "Visual FoxPro with varchar", &kVisualFoxProForm},
+    {0xF5, "FoxPro with memo", &kDbase3Form},
+    {0x04, "dBASE 7", &kDbase7Form},
+    {0x8C, "dBASE 7 with memo", &kDbase7Form},
+};
+
+struct CodePageRow {
+  int codePage;
+  std::initializer_list<uint8_t> drivers;
+};
+
+const CodePageRow kCodePages[] = {
+    {437, {0x01, 0x09, 0x0B, 0x0D, 0x0F, 0x11, 0x15, 0x18, 0x19, 0x1B}},
+    {850, {0x02, 0x0A, 0x0E, 0x10, 0x12, 0x14, 0x16, 0x1A, 0x1D, 0x25, 0x37}},
+    {1252, {0x03, 0x57, 0x58, 0x59}},
+    {10000, {0x04}},
+    {865, {0x08, 0x17, 0x66}},
+    {932, {0x13, 0x7B}},
+    {863, {0x1C}},
+    {852, {0x1F, 0x22, 0x23, 0x40, 0x64}},
+    {860, {0x24}},
+    {866, {0x26, 0x65}},
+    {936, {0x4D, 0x7A}},
+    {949, {0x4E, 0x79}},
+    {950, {0x4F, 0x78}},
+    {874, {0x50, 0x7C}},
+    {861, {0x67}},
+    {737, {0x6A}},
+    {857, {0x6B}},
+    {1255, {0x7D}},
+    {1256, {0x7E}},
+    {10007, {0x96}},
+    {10029, {0x97}},
+    {10006, {0x98}},
+    {1250, {0xC8}},
+    {1251, {0xC9}},
+    {1254, {0xCA}},
+    {1253, {0xCB}},
+};
+
+uint8_t ByteAt(std::string_view bytes, std::size_t at) {
+  return static_cast<uint8_t>(bytes[at]);
+}
+
+uint32_t Little32(std::string_view bytes, std::size_t at) {
+  uint32_t value = 0;
+  for (int i = 3; i >= 0; --i)
+    value = value << 8 | ByteAt(bytes, at + static_cast<std::size_t>(i));
+  return value;
+}
+
+std::string Hex(uint8_t byte) {
+  char text[5];
+  std::snprintf(text, sizeof text, "0x%02X", byte);
+  return text;
+}
+
+std::string TwoDigits(int value) {
+  std::string digits = std::to_string(value);
+  if (value < 10) digits.insert(digits.begin(), '0');
+  return digits;
+}
+
+// A field as its descriptor tells it; `displacement` is Visual FoxPro's place in the record
+// (the flag byte at 0, so it is the field's first column), 0 where none is given.
+struct Descriptor {
+  FieldLayout field;
+  uint32_t displacement = 0;
+};
+
+Descriptor ReadDescriptor(std::string_view bytes, const DescriptorForm& form) {
+  Descriptor descriptor;
+  FieldLayout& field = descriptor.field;
+  const std::string_view name = bytes.substr(0, form.nameLength);
+  field.name = std::string(name.substr(0, name.find('\0')));
+  field.type = ByteAt(bytes, form.typeAt);
+  field.length = ByteAt(bytes, form.lengthAt);
+  field.decimals = ByteAt(bytes, form.decimalsAt);
+  // A character field longer than 255 bytes keeps the high byte of its length in the decimals.
+  if (field.type == 'C') {
+    field.length += 256 * field.decimals;
+    field.decimals = 0;
+  }
+  if (form.displacement) {
+    descriptor.displacement = Little32(bytes, 12);
+    field.hidden = (ByteAt(bytes, 18) & 0x01) != 0;
+  }
+  return descriptor;
+}
+
+// Columns of a line, in 64 bits: a displacement near 2^32 plus a length does not overflow.
+struct Columns {
+  int64_t first = 0;
+  int64_t last = 0;
+};
+
+// A field's name in a warning, as UTF-8 like the rows show it.
+std::string NameShown(const FieldLayout& field) {
+  return field.name.empty() ? "(no name)" : Cp437ToUtf8(field.name);
+}
+
+std::string ColumnsWords(const Columns& columns) {
+  return "columns " + std::to_string(columns.first) + " to " + std::to_string(columns.last);
+}
+
+// Why the places the descriptors give cannot be used, or nothing when they can: every field
+// must lie inside the line, and no two may share a column.
+std::optional<std::string> PlacesRefused(const std::vector<Descriptor>& descriptors,
+                                         const std::vector<Columns>& places, int64_t lineLength) {
+  std::vector<std::size_t> order(places.size());
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    const Columns& place = places[i];
+    const std::string field = "field " + NameShown(descriptors[i].field);
+    if (place.last < place.first) return field + " has a length of 0";
+    if (place.first < 1 || place.last > lineLength) {
+      return field + " would fill " + ColumnsWords(place) + ", outside the " +
+             std::to_string(lineLength) + "-byte line";
+    }
+    order[i] = i;
+  }
+  std::sort(order.begin(), order.end(),
+            [&places](std::size_t a, std::size_t b) { return places[a].first < places[b].first; });
+  for (std::size_t k = 1; k < order.size(); ++k) {
+    const std::size_t before = order[k - 1];
+    const std::size_t after = order[k];
+    if (places[after].first <= places[before].last) {
+      return "fields " + NameShown(descriptors[before].field) + " (" +
+             ColumnsWords(places[before]) + ") and " + NameShown(descriptors[after].field) + " (" +
+             ColumnsWords(places[after]) + ") overlap";
+    }
+  }
+  return std::nullopt;
+}
+
+// Each field's columns: the descriptors' places where they all hold, otherwise each field right
+// after the one before. A field is never shown outside the line: one reaching past its end is
+// shown up to it, one that cannot fill a column of it is left out; a warning tells each.
+void PlaceFields(std::vector<Descriptor>& descriptors, int lineLength, TableLayout& layout) {
+  std::vector<Columns> places;
+  int64_t next = 1;
+  for (const Descriptor& descriptor : descriptors) {
+    places.push_back({next, next + descriptor.field.length - 1});
+    next += descriptor.field.length;
+  }
+  const bool placesGiven =
+      std::any_of(descriptors.begin(), descriptors.end(),
+                  [](const Descriptor& descriptor) { return descriptor.displacement != 0; });
+  if (placesGiven) {
+    std::vector<Columns> given;
+    for (const Descriptor& descriptor : descriptors) {
+      const int64_t first = descriptor.displacement;
+      given.push_back({first, first + descriptor.field.length - 1});
+    }
+    if (const auto refused = PlacesRefused(descriptors, given, lineLength)) {
+      layout.warnings.push_back(*refused + "; the fields are placed one after another instead");
+    } else {
+      places = std::move(given);
+    }
+  }
+
+  std::vector<std::string> leftOut;
+  for (std::size_t i = 0; i < descriptors.size(); ++i) {
+    FieldLayout& field = descriptors[i].field;
+    const Columns& place = places[i];
+    if (place.last < place.first || place.first > lineLength) {
+      leftOut.push_back(NameShown(field));
+      continue;
+    }
+    if (place.last > lineLength) {
+      layout.warnings.push_back("field " + NameShown(field) + " would fill " + ColumnsWords(place) +
+                                ", past the end of the " + std::to_string(lineLength) +
+                                "-byte line; it is shown up to column " +
+                                std::to_string(lineLength));
+    }
+    field.first = static_cast<int>(place.first);
+    field.last = static_cast<int>(std::min<int64_t>(place.last, lineLength));
+    layout.fields.push_back(std::move(field));
+  }
+  if (!leftOut.empty()) {
+    const bool one = leftOut.size() == 1;
+    std::string names;
+    for (const std::string& name : leftOut)
+      names += (names.empty() ? "" : ", ") + name;
+    layout.warnings.push_back((one ? "field " : "fields ") + names + (one ? " fills" : " fill") +
+                              " no column of the " + std::to_string(lineLength) + "-byte line; " +
+                              (one ? "it is" : "they are") + " left out");
+  }
+}
+
+}  // namespace
+
+std::string LastUpdate(const TableHeader& header) {
+  return std::to_string(1900 + header.year) + "-" + TwoDigits(header.month) + "-" +
+         TwoDigits(header.day);
+}
+
+std::optional<int> CodePageOf(uint8_t languageDriver) {
+  for (const CodePageRow& row : kCodePages) {
+    if (std::find(row.drivers.begin(), row.drivers.end(), languageDriver) != row.drivers.end()) {
+      return row.codePage;
+    }
+  }
+  return std::nullopt;
+}
+
+TableLayout DescribeLayout(const TableHeader& header, std::string_view headerBytes) {
+  TableLayout layout;
+  layout.header = header;
+  const DescriptorForm* form = &kDbase3Form;
+  const auto known = std::find_if(std::begin(kFormats), std::end(kFormats),
+                                  [&](const Format& f) { return f.version == header.version; });
+  if (known != std::end(kFormats)) {
+    layout.versionName = known->name;
+    form = known->form;
+  } else {
+    layout.versionName = "unknown (" + Hex(header.version) + ")";
+    layout.warnings.push_back("version byte " + Hex(header.version) +
+                              " is not one of the known formats; read as dBASE III");
+  }
+
+  const std::size_t headerLength = std::min<std::size_t>(header.headerLength, headerBytes.size());
+  if (headerLength < form->listStart) {
+    throw LayoutFailure("the header length field is " + std::to_string(header.headerLength) +
+                        ", too short to hold a descriptor list (from byte " +
+                        std::to_string(form->listStart) + ")");
+  }
+  layout.codePage = CodePageOf(ByteAt(headerBytes, kLanguageDriverAt));
+
+  std::vector<Descriptor> descriptors;
+  long lengths = 0;
+  std::size_t at = form->listStart;
+  while (at < headerLength && ByteAt(headerBytes, at) != kListEnd) {
+    if (at + form->size > headerLength) {
+      layout.warnings.push_back("the header length cuts the descriptor at byte " +
+                                std::to_string(at) + " short; it is left out");
+      break;
+    }
+    descriptors.push_back(ReadDescriptor(headerBytes.substr(at, form->size), *form));
+    lengths += descriptors.back().field.length;
+    at += form->size;
+  }
+
+  const int dataLength = header.DataLength();
+  if (lengths != dataLength) {
+    layout.warnings.push_back("the field lengths add up to " + std::to_string(lengths) +
+                              ", but a record holds " + std::to_string(dataLength) +
+                              " bytes after its flag");
+  }
+  PlaceFields(descriptors, std::max(dataLength, 0), layout);
+  return layout;
+}
+
+}  // namespace zorbel

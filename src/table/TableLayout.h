@@ -1,0 +1,66 @@
+#pragma once
+
+// The record layout of a table, read from its field descriptors: which columns of a converted
+// line hold which field, for the formats users meet.
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "table/TableReader.h"
+
+namespace zorbel {
+
+struct FieldLayout {
+  std::string name;  // code page 437 bytes, up to the first NUL
+  uint8_t type = 0;
+  int length = 0;
+  int decimals = 0;
+  int first = 0;  // 1-based columns of a converted line (the flag byte is not copied)
+  int last = 0;
+  bool hidden = false;  // a system column of Visual FoxPro, such as the null flags
+};
+
+struct TableLayout {
+  TableHeader header;
+  std::string versionName;
+  std::optional<int> codePage;  // from the language driver byte; nothing when not given
+  std::vector<FieldLayout> fields;
+  std::vector<std::string> warnings;
+};
+
+// A header that cannot hold a descriptor list; the words say why.
+class LayoutFailure : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// `header` is what the table reader read; `headerBytes` the header from byte 0 up to its
+// length (bytes 0-11 may be anything: the figures come from `header`).
+TableLayout DescribeLayout(const TableHeader& header, std::string_view headerBytes);
+
+// The layout of a table read through the table reader from its first byte; `figuresRead` is
+// told the figures before the rest of the header is read, so that the source can name them in
+// its failures. Throws LayoutFailure, and whatever the source throws for a header cut short.
+template <TableSource Source, typename FiguresRead>
+TableLayout ReadLayout(Source& source, FiguresRead&& figuresRead) {
+  TableReader reader(source);
+  const TableHeader header = reader.ReadHeader();
+  figuresRead(header);
+  // Offsets into this string are offsets into the table; the figures come from the header.
+  std::string headerBytes(TableHeader::kFiguresLength, '\0');
+  reader.SkipToHeaderLength(
+      header, [&headerBytes](uint8_t byte) { headerBytes += static_cast<char>(byte); });
+  return DescribeLayout(header, headerBytes);
+}
+
+// The code page of a language driver byte.
+std::optional<int> CodePageOf(uint8_t languageDriver);
+
+// The date of the last update as the header gives it, YYYY-MM-DD.
+std::string LastUpdate(const TableHeader& header);
+
+}  // namespace zorbel

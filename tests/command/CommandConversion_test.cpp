@@ -1,0 +1,551 @@
+#include "command/CommandConversion.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <csignal>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <vector>
+
+#include "command/NumberWords.h"
+#include "command/TableFile.h"
+#include "command/support/GatheringCommandHost.h"
+#include "dialogue/support/DialogueFixture.h"
+#include "support/CornerTables.h"
+#include "support/DbfTable.h"
+#include "support/StandInHostFiles.h"
+#include "table/TableReader.h"
+
+namespace zorbel {
+namespace {
+
+using testing::DbfTable;
+using testing::SampleTable;
+
+// The command line in this process, over the fixture's folder: standard error is gathered.
+class CommandConversionTest : public DialogueFixture {
+ protected:
+  int Convert(const std::string& table, const std::string& output, bool skipDeleted = false,
+              bool errorIsTerminal = false, bool quiet = false) {
+    host_.errors.clear();
+    host_.errorIsTerminal = errorIsTerminal;
+    const int status = ConvertOnCommandLine(
+        {.table = table, .output = output, .quiet = quiet, .skipDeleted = skipDeleted}, host_);
+    errors_ = host_.errors;
+    return status;
+  }
+
+  GatheringCommandHost host_;
+  std::string errors_;
+};
+
+struct SameBytesCase {
+  const char* name;
+  std::string table;
+};
+
+void PrintTo(const SameBytesCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+// Two records of the given length, each of its own byte.
+DbfTable RecordsOfLength(uint16_t length) {
+  DbfTable table;
+  table.fields = {{"DATA", 'C', static_cast<uint16_t>(length - 1)}};
+  table.records = {std::string(length - 1u, 'a'), std::string(length - 1u, 'b')};
+  return table;
+}
+
+std::vector<SameBytesCase> SameBytesCases() {
+  std::vector<SameBytesCase> cases;
+  auto add = [&cases](const char* name, const DbfTable& table) {
+    cases.push_back({name, table.Bytes()});
+  };
+  add("ThreeRecords", SampleTable(3));
+  DbfTable deleted = SampleTable(4);
+  deleted.deleted = {true, false, true, true};
+  add("DeletedRecordsAreCopied", deleted);
+  DbfTable flagOnly;
+  flagOnly.recordLengthField = 1;
+  flagOnly.records = {"", "", ""};
+  add("RecordLengthOne", flagOnly);
+  add("HeaderLengthBelow12", testing::ShortHeaderLengthTable());
+  DbfTable wideCount = SampleTable(2);
+  wideCount.recordCountField = 0xFFFFFFFF;
+  add("CountDoesNotLimitTheCopy", wideCount);
+  DbfTable markerThenMore = SampleTable(2);
+  markerThenMore.trailing = " Trailing  bytes    " + std::string(40, 'x');
+  add("NothingAfterTheMarker", markerThenMore);
+  DbfTable noMarker = SampleTable(3);
+  noMarker.endMarker = false;
+  add("PhysicalEndWithoutMarker", noMarker);
+  add("Byte26InHeaderAndRecords", testing::Byte26Table());
+  add("Count282HoldsByte26", testing::Count282Table());
+  add("NoRecords", SampleTable(0));
+  // More than one of the command line's blocks, so that records straddle its refills.
+  add("SeveralBlocks", SampleTable(60000));
+
+  DbfTable cutShort = SampleTable(3);
+  cutShort.endMarker = false;
+  cutShort.trailing = " Partial";
+  add("RecordCutShort", cutShort);
+  DbfTable zeroLength = SampleTable(2);
+  zeroLength.recordLengthField = 0;
+  add("RecordLengthZero", zeroLength);
+  DbfTable tooLong = SampleTable(1);
+  tooLong.recordLengthField = 32770;
+  add("RecordLengthAbove32768", tooLong);
+  // The largest record that converts: its line holds 32,767 bytes. One more byte fails.
+  add("RecordLength32768", RecordsOfLength(32768));
+  add("RecordLength32769", RecordsOfLength(32769));
+  const std::string header = SampleTable(2).HeaderBytes();
+  cases.push_back({"EndsInsideTheFigures", header.substr(0, 7)});
+  cases.push_back({"EndsInsideTheHeaderSkip", header.substr(0, 40)});
+  return cases;
+}
+
+class SameBytesTest : public CommandConversionTest,
+                      public ::testing::WithParamInterface<SameBytesCase> {};
+
+// Whatever the table, the command line writes the file the dialogue writes, and fails where
+// the dialogue fails.
+TEST_P(SameBytesTest, WritesTheDialoguesFile) {
+  WriteFile("table.dbf", GetParam().table);
+  TypeLine("table.dbf");
+  TypeLine("dialogue.txt");
+  const int dialogueStatus = Run();  // 1 when it failed and the typed input then ran out
+
+  const int status = Convert("table.dbf", "command.txt");
+
+  EXPECT_EQ(ReadFile("command.txt"), ReadFile("dialogue.txt"));
+  EXPECT_EQ(status, dialogueStatus) << errors_;
+  EXPECT_EQ(errors_.empty(), status == 0) << errors_;
+}
+
+INSTANTIATE_TEST_SUITE_P(Tables, SameBytesTest, ::testing::ValuesIn(SameBytesCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Records of 19 bytes after a header of 97.
+constexpr uint64_t RecordStart(uint64_t record) {
+  return 97 + 19 * (record - 1);
+}
+
+// The records whose flag lies in the first of the table's blocks: the one a refill falls in
+// is read whole too.
+constexpr uint64_t RecordsBegunInTheFirstBlock() {
+  return (TableFile::kBlockSize - 97 + 18) / 19;
+}
+
+// The host's files; once the table has been read `after` times, the real file is cut to
+// `cutTo` bytes, as another program may cut it while zorbel reads it.
+class CuttingFiles : public HostFiles {
+ public:
+  CuttingFiles(std::string path, int after, uint64_t cutTo)
+      : path_(std::move(path)), after_(after), cutTo_(cutTo) {}
+
+  Moved Read(Handle handle, char* buffer, std::size_t count) override {
+    if (reads_++ == after_) {
+      const int writable = ::open(path_.c_str(), O_WRONLY | O_CLOEXEC);
+      cut = writable >= 0 && ::ftruncate(writable, static_cast<off_t>(cutTo_)) == 0;
+      if (writable >= 0) ::close(writable);
+    }
+    return HostFiles::Read(handle, buffer, count);
+  }
+
+  bool cut = false;
+
+ private:
+  std::string path_;
+  int after_;
+  uint64_t cutTo_;
+  int reads_ = 0;
+};
+
+class CuttingHost : public GatheringCommandHost {
+ public:
+  CuttingHost(std::string path, int after, uint64_t cutTo)
+      : cutting(std::move(path), after, cutTo) {}
+  FileSystem& Files() override { return cutting; }
+  CuttingFiles cutting;
+};
+
+// A real table cut short by another program while it is read, inside a record and not at a
+// page's start: the record is reported cut short, and the output holds the genuine lines
+// before it, nothing else.
+TEST_F(CommandConversionTest, TableCutShortWhileReadEndsWithItsWholeLines) {
+  const DbfTable table = SampleTable(150000);
+  const uint64_t record = 70001;
+  const uint64_t cutTo = RecordStart(record) + 7;
+  ASSERT_NE(cutTo % 4096, 0u);
+  WriteFile("table.dbf", table.Bytes());
+  WriteFile("out.txt", "an earlier output");
+  CuttingHost host(folder_ + "/table.dbf", 1, cutTo);
+  EXPECT_EQ(ConvertOnCommandLine({.table = "table.dbf", .output = "out.txt"}, host), 1);
+  EXPECT_TRUE(host.cutting.cut);
+  EXPECT_EQ(host.errors, "zorbel: table.dbf: record 70,001 is cut short (7 of 19 bytes); " +
+                             RecordsWord(record - 1) + " written\n");
+  std::string expected;
+  for (uint64_t i = 0; i + 1 < record; ++i)
+    expected += table.records[i] + "\r\n";
+  EXPECT_EQ(ReadFile("out.txt"), expected);
+}
+
+// Cut below what was read already, the table ends where the next read finds its end: the
+// records read whole stay, and the one begun is cut short.
+TEST_F(CommandConversionTest, TableCutBelowTheReadPositionIsCutShort) {
+  const DbfTable table = SampleTable(150000);
+  WriteFile("table.dbf", table.Bytes());
+  CuttingHost host(folder_ + "/table.dbf", 1, 1000);
+  EXPECT_EQ(ConvertOnCommandLine({.table = "table.dbf", .output = "out.txt"}, host), 1);
+  const uint64_t record = RecordsBegunInTheFirstBlock();
+  const uint64_t have = TableFile::kBlockSize - RecordStart(record);
+  EXPECT_EQ(host.errors, "zorbel: table.dbf: record " + WithThousands(record) + " is cut short (" +
+                             std::to_string(have) + " of 19 bytes); " + RecordsWord(record - 1) +
+                             " written\n");
+  EXPECT_EQ(ReadFile("out.txt").size(), (record - 1) * 20);
+}
+
+// The host's files; the stop signal rises during the table's read numbered `stopAt`.
+class StoppingFiles : public HostFiles {
+ public:
+  StoppingFiles(std::atomic<int>& stop, int stopAt) : stop_(stop), stopAt_(stopAt) {}
+
+  Moved Read(Handle handle, char* buffer, std::size_t count) override {
+    if (++reads_ == stopAt_) stop_ = SIGTERM;
+    return HostFiles::Read(handle, buffer, count);
+  }
+
+ private:
+  std::atomic<int>& stop_;
+  int stopAt_;
+  int reads_ = 0;
+};
+
+class StoppingHost : public GatheringCommandHost {
+ public:
+  explicit StoppingHost(int stopAt) : stopping(stop, stopAt) {}
+  FileSystem& Files() override { return stopping; }
+  StoppingFiles stopping;
+};
+
+// A stop signal caught in the middle of the table ends it before the next record, though the
+// following records lie whole in the bytes at hand.
+TEST_F(CommandConversionTest, StopSignalMidTableEndsBeforeTheNextRecord) {
+  const DbfTable table = SampleTable(100000);
+  WriteFile("table.dbf", table.Bytes());
+  StoppingHost host(2);
+  EXPECT_EQ(ConvertOnCommandLine({.table = "table.dbf", .output = "out.txt"}, host), 128 + SIGTERM);
+  std::string expected;
+  for (uint64_t i = 0; i < RecordsBegunInTheFirstBlock(); ++i)
+    expected += table.records[i] + "\r\n";
+  EXPECT_EQ(ReadFile("out.txt"), expected);
+  EXPECT_EQ(host.errors, "");
+}
+
+// The host's files; the size of every regular file reads 0, as for those under /proc.
+class SizelessFiles : public HostFiles {
+ public:
+  Looked FactsOfHandle(Handle handle) override {
+    Looked looked = HostFiles::FactsOfHandle(handle);
+    looked.facts.size = 0;
+    return looked;
+  }
+};
+
+class SizelessHost : public GatheringCommandHost {
+ public:
+  FileSystem& Files() override { return sizeless; }
+  SizelessFiles sizeless;
+};
+
+// A regular file whose size reads 0 is read as a stream, to its real end.
+TEST_F(CommandConversionTest, FileWhoseSizeReadsZeroIsReadToItsEnd) {
+  WriteFile("table.dbf", SampleTable(3).Bytes());
+  SizelessHost host;
+  host.errorIsTerminal = true;
+  EXPECT_EQ(ConvertOnCommandLine({.table = "table.dbf", .output = "out.txt"}, host), 0)
+      << host.errors;
+  EXPECT_EQ(ReadFile("out.txt"), SampleTable(3).ExpectedText());
+}
+
+// Standard input is read where it stands, not from the file's start.
+TEST_F(CommandConversionTest, StandardInputIsReadFromItsPosition) {
+  const std::string skipped = "not the table";
+  WriteFile("table.dbf", skipped + SampleTable(3).Bytes());
+  const int input = ::open((folder_ + "/table.dbf").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(input, 0);
+  ASSERT_EQ(::lseek(input, static_cast<off_t>(skipped.size()), SEEK_SET),
+            static_cast<off_t>(skipped.size()));
+  host_.standardInput = input;
+  EXPECT_EQ(Convert("-", "out.txt"), 0) << errors_;
+  EXPECT_EQ(ReadFile("out.txt"), SampleTable(3).ExpectedText());
+  ::close(input);
+}
+
+// The host's files; the first write takes a little more than half its bytes, the next finds
+// the medium full.
+class FillingFiles : public HostFiles {
+ public:
+  Moved Write(Handle handle, const char* bytes, std::size_t count, FileKind kind) override {
+    if (writes_++ == 0) return HostFiles::Write(handle, bytes, count / 2 + 3, kind);
+    return Failed<Moved>(ENOSPC);
+  }
+
+ private:
+  int writes_ = 0;
+};
+
+class FillingHost : public GatheringCommandHost {
+ public:
+  FileSystem& Files() override { return filling; }
+  FillingFiles filling;
+};
+
+// Standard output that is a regular file is cut back as a named output is, to its last whole
+// line, and only down to where zorbel began writing: what the file held before stays.
+TEST_F(CommandConversionTest, StandardOutputAsAFileKeepsWholeLinesAndWhatItHeld) {
+  const DbfTable table = SampleTable(10);
+  WriteFile("table.dbf", table.Bytes());
+  for (const bool append : {true, false}) {
+    WriteFile("out.txt", "held before\n");
+    const int output =
+        ::open((folder_ + "/out.txt").c_str(), O_WRONLY | O_CLOEXEC | (append ? O_APPEND : 0));
+    ASSERT_GE(output, 0);
+    if (!append) {
+      ASSERT_EQ(::lseek(output, 0, SEEK_END), 12);
+    }
+    FillingHost host;
+    host.standardOutput = output;
+    EXPECT_EQ(ConvertOnCommandLine({.table = "table.dbf", .output = "-"}, host), 1);
+    ::close(output);
+    EXPECT_EQ(host.errors, "zorbel: standard output: the medium is full; 5 records written\n");
+    EXPECT_EQ(ReadFile("out.txt"), "held before\n" + SampleTable(5).ExpectedText()) << append;
+  }
+}
+
+// A file may bear the name the other side is shown by: the failing side is known by what
+// failed, so the lines gathered before the table failed still reach the output, and the count
+// is told.
+TEST_F(CommandConversionTest, FilesNamedAsTheStandardStreamsFailOnTheirOwnSide) {
+  DbfTable cutShort = SampleTable(3000);
+  cutShort.endMarker = false;
+  cutShort.trailing = " Partial";
+  const std::string message =
+      ": record 3,001 is cut short (8 of 19 bytes); 3,000 records written\n";
+  WriteFile("standard output", cutShort.Bytes());
+  const int output =
+      ::open((folder_ + "/lines.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  ASSERT_GE(output, 0);
+  host_.standardOutput = output;
+  EXPECT_EQ(Convert("standard output", "-"), 1);
+  ::close(output);
+  EXPECT_EQ(errors_, "zorbel: standard output" + message);
+  EXPECT_EQ(ReadFile("lines.txt"), SampleTable(3000).ExpectedText());
+
+  WriteFile("table.dbf", cutShort.Bytes());
+  const int input = ::open((folder_ + "/table.dbf").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(input, 0);
+  host_.standardInput = input;
+  EXPECT_EQ(Convert("-", "standard input"), 1);
+  ::close(input);
+  EXPECT_EQ(errors_, "zorbel: standard input" + message);
+  EXPECT_EQ(ReadFile("standard input"), SampleTable(3000).ExpectedText());
+}
+
+constexpr std::string_view kEarlierOutput = "an earlier output, kept when the table is none";
+
+struct FailureCase {
+  const char* name;
+  std::string table;    // the table's bytes
+  std::string message;  // the line on standard error
+  std::string written;  // what the output holds afterwards; it held kEarlierOutput before
+};
+
+void PrintTo(const FailureCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+std::vector<FailureCase> FailureCases() {
+  DbfTable cutShort = SampleTable(3);
+  cutShort.endMarker = false;
+  cutShort.trailing = " Partial";  // a flag and seven of eighteen data bytes
+  DbfTable zeroLength = SampleTable(2);
+  zeroLength.recordLengthField = 0;
+  DbfTable tooLong = SampleTable(1);
+  tooLong.recordLengthField = 32770;
+  DbfTable firstCut = SampleTable(0);
+  firstCut.endMarker = false;
+  firstCut.trailing = " x";
+  const std::string header = SampleTable(2).HeaderBytes();
+  const std::string kept(kEarlierOutput);
+  return {
+      {"RecordCutShort", cutShort.Bytes(),
+       "zorbel: table.dbf: record 4 is cut short (8 of 19 bytes); 3 records written\n",
+       SampleTable(3).ExpectedText()},
+      {"FirstRecordCutShort", firstCut.Bytes(),
+       "zorbel: table.dbf: record 1 is cut short (2 of 19 bytes)\n", ""},
+      // The header's failures come before the output is opened: it stays as it was.
+      {"RecordLengthZero", zeroLength.Bytes(),
+       "zorbel: table.dbf: the record length field is 0: a record holds at least its flag byte\n",
+       kept},
+      {"RecordLengthAbove32768", tooLong.Bytes(),
+       "zorbel: table.dbf: the record length field is 32,770, above 32,768\n", kept},
+      {"RecordLength32769", RecordsOfLength(32769).Bytes(),
+       "zorbel: table.dbf: the record length field is 32,769, above 32,768\n", kept},
+      {"EndsInsideTheFigures", header.substr(0, 7),
+       "zorbel: table.dbf: the table ends inside its header (at byte 7 of the 12 of its "
+       "figures)\n",
+       kept},
+      {"EndsInsideTheHeaderSkip", header.substr(0, 40),
+       "zorbel: table.dbf: the table ends inside its header (at byte 40 of its 97)\n", kept},
+      // The figures of a text file: bytes 8-9 ":0" give a header of 12,346 bytes.
+      {"TextFileIsNoTable", "root:x:0:0:root:/root:/bin/bash\nbin:x:1:1:bin:/bin:/sbin/nologin\n",
+       "zorbel: table.dbf: the table ends inside its header (at byte 65 of its 12346)\n", kept},
+  };
+}
+
+class CommandFailureTest : public CommandConversionTest,
+                           public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(CommandFailureTest, OneLineStatusOneAndTheWholeLinesStay) {
+  const FailureCase& c = GetParam();
+  WriteFile("table.dbf", c.table);
+  WriteFile("out.txt", kEarlierOutput);
+  EXPECT_EQ(Convert("table.dbf", "out.txt"), 1);
+  EXPECT_EQ(errors_, c.message);
+  EXPECT_EQ(ReadFile("out.txt"), c.written);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tables, CommandFailureTest, ::testing::ValuesIn(FailureCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CommandConversionTest, MissingTableOpensNoOutput) {
+  EXPECT_EQ(Convert("missing.dbf", "out.txt"), 1);
+  EXPECT_EQ(errors_, "zorbel: missing.dbf: no such file\n");
+  EXPECT_FALSE(Exists("out.txt"));
+}
+
+TEST_F(CommandConversionTest, DirectoryAsTableOrOutput) {
+  std::filesystem::create_directory(folder_ + "/folder");
+  WriteFile("table.dbf", SampleTable(1).Bytes());
+  EXPECT_EQ(Convert("folder", "out.txt"), 1);
+  EXPECT_EQ(errors_, "zorbel: folder: a directory\n");
+  EXPECT_FALSE(Exists("out.txt"));
+  EXPECT_EQ(Convert("table.dbf", "folder"), 1);
+  EXPECT_EQ(errors_, "zorbel: folder: a directory\n");
+}
+
+TEST_F(CommandConversionTest, MissingFolderOfTheOutput) {
+  WriteFile("table.dbf", SampleTable(1).Bytes());
+  EXPECT_EQ(Convert("table.dbf", "nowhere/out.txt"), 1);
+  EXPECT_EQ(errors_, "zorbel: nowhere/out.txt: no such file\n");
+}
+
+// The host refuses the table or the output, as it does a file without the permission.
+TEST_F(CommandConversionTest, PermissionDenied) {
+  WriteFile("table.dbf", SampleTable(1).Bytes());
+  for (const std::string denied : {"table.dbf", "out.txt"}) {
+    WriteFile("out.txt", "kept");
+    testing::DenyingFiles files(denied);
+    host_.UseFiles(files);
+    EXPECT_EQ(Convert("table.dbf", "out.txt"), 1);
+    EXPECT_EQ(errors_, "zorbel: " + denied + ": permission denied\n");
+    EXPECT_EQ(ReadFile("out.txt"), "kept") << denied;
+    host_.UseFiles(host_.files);
+  }
+}
+
+TEST_F(CommandConversionTest, FullMediumIsNamed) {
+  WriteFile("table.dbf", SampleTable(3).Bytes());
+  EXPECT_EQ(Convert("table.dbf", "/dev/full"), 1);
+  EXPECT_EQ(errors_, "zorbel: /dev/full: the medium is full\n");
+}
+
+// However the output names the table, the table is refused as output and left as it was.
+TEST_F(CommandConversionTest, TheTableAsOutputIsRefusedUntouched) {
+  const std::string table = SampleTable(3).Bytes();
+  WriteFile("table.dbf", table);
+  std::filesystem::create_directory(folder_ + "/sub");
+  std::filesystem::create_symlink(folder_ + "/table.dbf", folder_ + "/link.txt");
+  std::filesystem::create_hard_link(folder_ + "/table.dbf", folder_ + "/hard.txt");
+  for (const std::string& output :
+       std::vector<std::string>{"table.dbf", "./table.dbf", "sub/../table.dbf",
+                                folder_ + "/table.dbf", "link.txt", "hard.txt"}) {
+    EXPECT_EQ(Convert("table.dbf", output), 1) << output;
+    EXPECT_EQ(errors_, "zorbel: " + output + ": the output is the table itself\n");
+    EXPECT_EQ(ReadFile("table.dbf"), table) << output;
+  }
+}
+
+// The output's name is made a link to the table after it was looked up, before its open: the
+// open file is the table, refused untouched.
+TEST_F(CommandConversionTest, TheTableIsRefusedWhenTheOutputsNameChangesHandsBeforeItsOpen) {
+  const std::string table = SampleTable(3).Bytes();
+  WriteFile("table.dbf", table);
+  for (const bool outputExists : {false, true}) {
+    if (outputExists) WriteFile("out.txt", "another file");
+    testing::RelinkingFiles files("out.txt", folder_ + "/table.dbf");
+    host_.UseFiles(files);
+    EXPECT_EQ(Convert("table.dbf", "out.txt"), 1) << outputExists;
+    EXPECT_TRUE(files.relinked) << outputExists;
+    EXPECT_EQ(errors_, "zorbel: out.txt: the output is the table itself\n");
+    EXPECT_EQ(ReadFile("table.dbf"), table) << outputExists;
+    host_.UseFiles(host_.files);
+    std::filesystem::remove(folder_ + "/out.txt");
+  }
+}
+
+TEST_F(CommandConversionTest, ExistingOutputIsReplaced) {
+  WriteFile("table.dbf", SampleTable(2).Bytes());
+  WriteFile("out.txt", std::string(3000, 'o'));
+  EXPECT_EQ(Convert("table.dbf", "out.txt"), 0);
+  EXPECT_EQ(ReadFile("out.txt"), SampleTable(2).ExpectedText());
+}
+
+TEST_F(CommandConversionTest, NamesAreHostPathsAsGiven) {
+  // No extension needed, no character checks: a comma, a space, a leading dash.
+  WriteFile("a table, of 3", SampleTable(3).Bytes());
+  EXPECT_EQ(Convert("a table, of 3", "-out"), 0) << errors_;
+  EXPECT_EQ(ReadFile("-out"), SampleTable(3).ExpectedText());
+}
+
+// Only `*` marks a deleted record: any other flag byte is kept like a space.
+TEST_F(CommandConversionTest, SkipDeletedLeavesOutMarkedRecords) {
+  DbfTable table = SampleTable(5);
+  table.deleted = {true, false, true, false, false};
+  std::string bytes = table.Bytes();
+  bytes[table.HeaderLength() + 3u * table.RecordLength()] = '#';
+  bytes[table.HeaderLength() + 4u * table.RecordLength()] = '\0';
+  WriteFile("table.dbf", bytes);
+  EXPECT_EQ(Convert("table.dbf", "out.txt", true), 0);
+  const auto& r = table.records;
+  EXPECT_EQ(ReadFile("out.txt"), r[1] + "\r\n" + r[3] + "\r\n" + r[4] + "\r\n");
+}
+
+TEST_F(CommandConversionTest, SummaryOnlyOnATerminalAndNotWhenQuiet) {
+  DbfTable table = SampleTable(3);
+  table.deleted = {false, true, false};
+  WriteFile("table.dbf", table.Bytes());
+  EXPECT_EQ(Convert("table.dbf", "out.txt", true, true), 0);
+  EXPECT_EQ(errors_, "\r2 records written, 1 skipped as deleted, record 19 bytes, to out.txt\n");
+  EXPECT_EQ(Convert("table.dbf", "out.txt", true, true, true), 0);
+  EXPECT_EQ(errors_, "");
+  EXPECT_EQ(Convert("table.dbf", "out.txt", true, false), 0);
+  EXPECT_EQ(errors_, "");
+}
+
+TEST_F(CommandConversionTest, CaughtStopSignalEndsBeforeTheNextRecord) {
+  WriteFile("table.dbf", SampleTable(3).Bytes());
+  host_.stop = SIGTERM;
+  EXPECT_EQ(Convert("table.dbf", "out.txt"), 128 + SIGTERM);
+  EXPECT_EQ(ReadFile("out.txt"), "");
+  EXPECT_EQ(errors_, "");
+}
+
+}  // namespace
+}  // namespace zorbel

@@ -1,0 +1,182 @@
+#include "command/CommandLine.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "command/CommandTexts.h"
+#include "support/GatheringCommandHost.h"
+#include "support/TemporaryFolder.h"
+
+namespace zorbel {
+namespace {
+
+std::variant<CommandForm, UsageError> Parse(std::vector<std::string_view> arguments) {
+  return ParseCommandLine(arguments);
+}
+
+struct FormCase {
+  std::vector<std::string_view> arguments;
+  CommandForm::Kind kind;
+  std::string table;
+  std::string output;
+  bool quiet = false;
+  bool skipDeleted = false;
+  bool json = false;
+};
+
+TEST(CommandLineTest, FormsAndTheirNames) {
+  const FormCase cases[] = {
+      {{}, CommandForm::kDialogue, "", ""},
+      {{"in.dbf", "out.txt"}, CommandForm::kConvert, "in.dbf", "out.txt"},
+      {{"-q", "in.dbf", "out.txt"}, CommandForm::kConvert, "in.dbf", "out.txt", true},
+      {{"in.dbf", "--skip-deleted", "out.txt", "-q"},
+       CommandForm::kConvert,
+       "in.dbf",
+       "out.txt",
+       true,
+       true},
+      {{"-", "-"}, CommandForm::kConvert, "-", "-"},
+      {{"--", "-q", "--layout"}, CommandForm::kConvert, "-q", "--layout"},
+      {{"-q", "--", "--help", "x"}, CommandForm::kConvert, "--help", "x", true},
+      {{"--layout", "t.dbf"}, CommandForm::kLayout, "t.dbf", ""},
+      {{"--json", "--layout", "t.dbf"}, CommandForm::kLayout, "t.dbf", "", false, false, true},
+      {{"--layout", "--", "-t.dbf"}, CommandForm::kLayout, "-t.dbf", ""},
+      {{"--help"}, CommandForm::kHelp, "", ""},
+      {{"--version"}, CommandForm::kVersion, "", ""},
+  };
+  for (const FormCase& c : cases) {
+    std::ostringstream label;
+    for (auto a : c.arguments)
+      label << a << ' ';
+    const auto parsed = Parse(c.arguments);
+    ASSERT_TRUE(std::holds_alternative<CommandForm>(parsed))
+        << label.str() << ": " << std::get<UsageError>(parsed).what;
+    const CommandForm& form = std::get<CommandForm>(parsed);
+    EXPECT_EQ(form.kind, c.kind) << label.str();
+    EXPECT_EQ(form.table, c.table) << label.str();
+    EXPECT_EQ(form.output, c.output) << label.str();
+    EXPECT_EQ(form.quiet, c.quiet) << label.str();
+    EXPECT_EQ(form.skipDeleted, c.skipDeleted) << label.str();
+    EXPECT_EQ(form.json, c.json) << label.str();
+  }
+}
+
+TEST(CommandLineTest, UsageErrorsSayWhatIsWrong) {
+  const struct {
+    std::vector<std::string_view> arguments;
+    std::string what;
+  } cases[] = {
+      {{"-h"}, "unknown option '-h'"},
+      {{"--versio"}, "unknown option '--versio'"},
+      {{"-qs", "a", "b"}, "unknown option '-qs'"},
+      {{"a", "b", "--quiet"}, "unknown option '--quiet'"},
+      {{"in.dbf"}, "the output is missing after 'in.dbf'"},
+      {{"-q"}, "the table and the output are missing"},
+      {{"a", "b", "c"}, "a conversion takes a table and an output, not 3 names"},
+      {{"--layout"}, "--layout needs the name of a table"},
+      {{"--layout", "a", "b"}, "--layout takes one table, not 2 names"},
+      {{"--layout", "-q", "a"}, "--layout takes no -q"},
+      {{"--layout", "--skip-deleted", "a"}, "--layout takes no --skip-deleted"},
+      {{"--json", "a", "b"}, "--json goes with --layout"},
+      {{"--help", "x"}, "--help takes nothing else"},
+      {{"--version", "--help"}, "--help takes nothing else"},
+      {{"--version", "-q"}, "--version takes nothing else"},
+      {{"--", "--help"}, "the output is missing after '--help'"},
+  };
+  for (const auto& c : cases) {
+    const auto parsed = Parse(c.arguments);
+    ASSERT_TRUE(std::holds_alternative<UsageError>(parsed)) << c.what;
+    EXPECT_EQ(std::get<UsageError>(parsed).what, c.what);
+  }
+}
+
+TEST(CommandLineTest, HelpFitsEightyColumnsNamesTheManualAndShowsTheForms) {
+  std::istringstream lines{std::string(kHelpText)};
+  for (std::string line; std::getline(lines, line);)
+    EXPECT_LT(line.size(), 80u) << line;
+  for (const char* text : {"man zorbel", "zorbel [-q] [--skip-deleted] TABLE OUTPUT",
+                           "zorbel --layout [--json] TABLE", "zorbel --help | --version"}) {
+    EXPECT_NE(kHelpText.find(text), std::string_view::npos) << text;
+  }
+}
+
+using Stream = CommandHost::StandardStream;
+
+// A standard stream closed at the start is told by the form that uses it, before anything is
+// opened; the forms that do not use it run.
+TEST(CommandLineTest, AClosedStandardStreamIsToldByTheFormThatUsesIt) {
+  const struct {
+    std::vector<std::string_view> arguments;
+    Stream closed;
+    std::string error;  // empty: the form is not refused for it
+  } cases[] = {
+      {{"--help"}, Stream::kOutput, "zorbel: standard output is closed\n"},
+      {{"--version"}, Stream::kOutput, "zorbel: standard output is closed\n"},
+      {{"--layout", "t.dbf"}, Stream::kOutput, "zorbel: standard output is closed\n"},
+      {{"t.dbf", "-"}, Stream::kOutput, "zorbel: standard output is closed\n"},
+      {{"-", "out.txt"}, Stream::kInput, "zorbel: standard input is closed\n"},
+      {{"--layout", "-"}, Stream::kInput, "zorbel: standard input is closed\n"},
+      {{"-", "-"}, Stream::kInput, "zorbel: standard input is closed\n"},
+      {{"t.dbf", "out.txt"}, Stream::kOutput, ""},
+      {{"t.dbf", "out.txt"}, Stream::kInput, ""},
+      {{"--layout", "t.dbf"}, Stream::kInput, ""},
+      {{"--help"}, Stream::kError, ""},
+  };
+  for (const auto& c : cases) {
+    GatheringCommandHost host;
+    host.closed[static_cast<std::size_t>(c.closed)] = true;
+    const CommandForm form = std::get<CommandForm>(Parse(c.arguments));
+    const auto refused = RefusedStreamOrName(form, host);
+    EXPECT_EQ(refused ? "zorbel: " + *refused + "\n" : "", c.error) << c.arguments[0];
+    if (c.error.empty()) continue;
+    EXPECT_EQ(RunCommandLine(c.arguments, host), 1) << c.arguments[0];
+    EXPECT_EQ(host.errors, c.error) << c.arguments[0];
+  }
+}
+
+// A name that reaches a file the host holds for itself is neither table nor output; the output
+// is not cut.
+TEST(CommandLineTest, AFileTheHostHoldsIsRefusedOnEitherSide) {
+  TemporaryFolder folder("zorbel-command-line-");
+  for (const char* name : {"held.dbf", "other.txt"}) {
+    std::ofstream(name) << "kept";
+  }
+  GatheringCommandHost host;
+  host.held.push_back(host.files.FactsOfPath("held.dbf").facts.identity);
+  for (const std::vector<std::string_view>& arguments :
+       {std::vector<std::string_view>{"held.dbf", "other.txt"},
+        std::vector<std::string_view>{"other.txt", "held.dbf"},
+        std::vector<std::string_view>{"--layout", "held.dbf"}}) {
+    host.errors.clear();
+    EXPECT_EQ(RunCommandLine(arguments, host), 1) << arguments[0];
+    EXPECT_EQ(host.errors, "zorbel: held.dbf: a pipe of zorbel's own\n") << arguments[0];
+  }
+  for (const char* name : {"held.dbf", "other.txt"}) {
+    std::ifstream file(name);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), "kept") << name;
+  }
+}
+
+// A --help or --version that the medium does not take is told in the host's words.
+TEST(CommandLineTest, AFailedWriteOfTheHelpIsTold) {
+  for (const std::string_view form : {"--help", "--version"}) {
+    GatheringCommandHost host;
+    host.standardOutput = open("/dev/full", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(host.standardOutput, 0);
+    const std::vector<std::string_view> arguments{form};
+    EXPECT_EQ(RunCommandLine(arguments, host), 1) << form;
+    EXPECT_EQ(host.errors, "zorbel: write error: No space left on device\n") << form;
+    close(host.standardOutput);
+  }
+}
+
+}  // namespace
+}  // namespace zorbel
