@@ -103,6 +103,7 @@ class MemoryFiles : public FileSystem {
     return {FactsOf(*opening->file), 0};
   }
   std::optional<std::string> CurrentDirectory() override { return "/"; }
+  std::size_t LongestPath() const override { return 4095; }
 
   Moved WriteWithin(Handle handle, const char* bytes, std::size_t count,
                     std::chrono::milliseconds) override {

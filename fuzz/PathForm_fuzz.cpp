@@ -2,8 +2,6 @@
 // else; an accepted name gives a complete path that names no "." or ".." part and no empty one,
 // holds no control byte or backslash, fits the host's limit, and is its own path form again.
 
-#include <climits>
-
 #include "FuzzCheck.h"
 #include "codepage/Cp437.h"
 #include "error/RunError.h"
@@ -13,6 +11,8 @@ namespace zorbel::fuzz {
 namespace {
 
 constexpr std::string_view kCurrentDirectory = "/home/user/tables";
+// A host limit of the usual size.
+constexpr std::size_t kLongestPath = 4095;
 
 std::optional<std::string> CurrentDirectory() {
   return std::string(kCurrentDirectory);
@@ -40,7 +40,7 @@ std::string TypedFormOf(const std::string& path) {
 
 void RequireCompletePath(const std::string& path) {
   Require(!path.empty() && path.front() == '/', "a complete path starts at the root");
-  Require(path.size() < PATH_MAX, "a complete path fits the host's limit");
+  Require(path.size() <= kLongestPath, "a complete path fits the host's limit");
   Require(path.find('\\') == std::string::npos, "a backslash always separates");
   for (char c : path)
     Require(static_cast<unsigned char>(c) >= 0x20, "no control byte");
@@ -61,13 +61,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const std::string_view name(reinterpret_cast<const char*>(data), size);
   std::string path;
   try {
-    path = FormCompletePath(name, CurrentDirectory);
+    path = FormCompletePath(name, CurrentDirectory, kLongestPath);
   } catch (const RunError& refusal) {
     Require(refusal.number() == error::kBadFileName, "a refused name is a bad file name");
     return 0;
   }
   RequireCompletePath(path);
-  Require(FormCompletePath(TypedFormOf(path), CurrentDirectory) == path,
+  Require(FormCompletePath(TypedFormOf(path), CurrentDirectory, kLongestPath) == path,
           "a complete path is its own path form");
   (void)IsDeviceName(name);
   return 0;

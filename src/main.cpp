@@ -1,7 +1,7 @@
-#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdlib>
 #include <exception>
 #include <memory>
@@ -12,17 +12,17 @@
 #include <vector>
 
 #include "command/CommandLine.h"
-#include "command/CommandTexts.h"
 #include "dialogue/MainRoutine.h"
 #include "error/ExitStatus.h"
 #include "error/TerminationRequested.h"
+#include "host/DialogueStart.h"
+#include "host/HostChanges.h"
 #include "host/HostCommand.h"
 #include "host/HostFiles.h"
 #include "host/HostSignals.h"
 #include "host/KeyboardReader.h"
 #include "host/RawMode.h"
 #include "host/StandardStreams.h"
-#include "host/TerminalSizeQuery.h"
 #include "host/TtyTerminal.h"
 #include "input/PromptedInput.h"
 #include "keyboard/KeyDecoder.h"
@@ -43,72 +43,13 @@ std::unique_ptr<InputDecoder> DecoderFor(bool inputIsTerminal) {
   return std::make_unique<TextKeyDecoder>();
 }
 
-// The program's own descriptors that a typed name could reach (/proc/self/fd/N, /dev/stdout),
-// as the channels must refuse them: writing into a pipe of its own would signal or stop the
-// program, a redirected standard input that is a pipe carries the typed keys, and standard
-// output as a file receives the final screen at the end.
-HeldFiles FilesHeldBy(FileSystem& files, const HostSignals& signals, const KeyboardReader& reader,
-                      bool inputIsTerminal) {
-  HeldFiles held;
-  const auto add = [&files](std::vector<FileIdentity>& to, int fd, auto takes) {
-    const FileSystem::Looked file = files.FactsOfHandle(fd);
-    if (file.error == 0 && takes(file.facts.kind)) to.push_back(file.facts.identity);
-  };
-  const auto any = [](FileKind) { return true; };
-  for (const int fd : signals.PipeFds())
-    add(held.anyMode, fd, any);
-  for (const int fd : reader.WakePipeFds())
-    add(held.anyMode, fd, any);
-  if (!inputIsTerminal)
-    add(held.anyMode, STDIN_FILENO, [](FileKind kind) { return kind == FileKind::kDevice; });
-  add(held.forOutput, STDOUT_FILENO, [](FileKind kind) { return kind == FileKind::kRegular; });
-  return held;
-}
-
-// A stop, a continue or a resize; runs on the keyboard reader's thread.
-void AnswerHostChange(int signal, RawMode& rawMode, TtyTerminal* tty) {
-  if (signal == SIGTSTP) {
-    // A stopped program leaves the terminal as the shell expects it; SIGCONT takes it again.
-    if (tty) tty->Suspend();
-    rawMode.Suspend();
-    kill(getpid(), SIGSTOP);
-    return;
-  }
-  if (signal == SIGCONT) rawMode.Reapply();
-  if (!tty) return;
-  const std::optional<TerminalSize> size = QueryTerminalSize(STDOUT_FILENO);
-  // A size the host cannot tell is taken as fitting: it was large enough at the start.
-  tty->Repaint(!size || HoldsScreen(*size));
-}
-
-// A terminal that cannot place its cursor cannot show the screen.
-bool TerminalIsDumb() {
-  const char* term = getenv("TERM");
-  return term != nullptr && std::string_view(term) == "dumb";
-}
-
 int RunOnHost(const ClosedStandardStreams& closed) {
-  // The dialogue reads its keys from standard input and leaves its screen on standard output.
-  for (const auto& [fd, message] : {std::pair{STDIN_FILENO, kStandardInputClosed},
-                                    std::pair{STDOUT_FILENO, kStandardOutputClosed}}) {
-    if (closed[static_cast<std::size_t>(fd)]) {
-      WriteWhole(STDERR_FILENO, "zorbel: " + std::string(message) + "\n");
-      return exit_status::kFailure;
-    }
+  if (const auto refused = DialogueStartRefused(closed, STDOUT_FILENO, getenv("TERM"))) {
+    WriteWhole(STDERR_FILENO, *refused + "\n");
+    return exit_status::kFailure;
   }
   const bool inputIsTerminal = isatty(STDIN_FILENO) == 1;
   const bool outputIsTerminal = isatty(STDOUT_FILENO) == 1;
-  if (outputIsTerminal && TerminalIsDumb()) {
-    WriteWhole(STDERR_FILENO, std::string(kTerminalWithoutCursorMessage) + "\n");
-    return exit_status::kFailure;
-  }
-  if (outputIsTerminal) {
-    const std::optional<TerminalSize> size = QueryTerminalSize(STDOUT_FILENO);
-    if (!size || !HoldsScreen(*size)) {
-      WriteWhole(STDERR_FILENO, std::string(kTerminalTooSmallMessage) + "\n");
-      return exit_status::kFailure;
-    }
-  }
 
   // Declared in the order they are needed; destroyed in reverse, so the terminal is handed
   // back on every way out.
@@ -133,9 +74,12 @@ int RunOnHost(const ClosedStandardStreams& closed) {
 
   KeyboardReader reader(
       keyboard, STDIN_FILENO, DecoderFor(inputIsTerminal), signals.ReadFd(),
-      [&rawMode, &tty](int signal) { AnswerHostChange(signal, rawMode, tty.get()); },
-      [programThread = pthread_self()](int signal) { pthread_kill(programThread, signal); });
-  channels.RefuseHeldFiles(FilesHeldBy(files, signals, reader, inputIsTerminal));
+      [&rawMode, &tty](int signal) { AnswerHostChange(signal, rawMode, tty.get(), STDOUT_FILENO); },
+      InterruptsThisThread());
+  const std::array<int, 4> ownPipes = {signals.PipeFds()[0], signals.PipeFds()[1],
+                                       reader.WakePipeFds()[0], reader.WakePipeFds()[1]};
+  channels.RefuseHeldFiles(
+      FilesHeldByTheDialogue(files, ownPipes, STDIN_FILENO, inputIsTerminal, STDOUT_FILENO));
 
   screen.OpenScreen();
   const int status = RunProgram(traps, [&program] { program.Run(); });

@@ -4,10 +4,6 @@
 
 namespace zorbel {
 
-// A standard stream the program was started without, told when it is used.
-inline constexpr std::string_view kStandardInputClosed = "standard input is closed";
-inline constexpr std::string_view kStandardOutputClosed = "standard output is closed";
-
 inline constexpr std::string_view kVersionText = "zorbel 1.0\n";
 
 // Every line under 80 characters, so that it never wraps on an 80-column terminal.

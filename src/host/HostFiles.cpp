@@ -206,6 +206,10 @@ void WriteWhole(int fd, std::string_view text) {
   }
 }
 
+std::size_t HostFiles::LongestPath() const {
+  return PATH_MAX - 1;
+}
+
 std::optional<std::string> HostFiles::CurrentDirectory() {
   std::vector<char> buffer(PATH_MAX);
   if (::getcwd(buffer.data(), buffer.size()) == nullptr) return std::nullopt;

@@ -37,6 +37,8 @@ class HostFiles : public FileSystem {
   Looked FactsOfPath(const std::string& path) override;
   Looked FactsOfHandle(Handle handle) override;
   std::optional<std::string> CurrentDirectory() override;
+  // PATH_MAX less the terminating NUL.
+  std::size_t LongestPath() const override;
 
  private:
   // Returns once the handle is ready for the events; with no signal pipe at once.

@@ -280,7 +280,9 @@ void ChannelTable::OpenChannel(std::string_view name, int number, int mode) {
 
   const bool deviceName = IsDeviceName(name);
   std::string path;
-  if (!deviceName) path = FormCompletePath(name, [this] { return files_.CurrentDirectory(); });
+  if (!deviceName)
+    path = FormCompletePath(
+        name, [this] { return files_.CurrentDirectory(); }, files_.LongestPath());
 
   if (number < kLowestChannel || number > kHighestChannel) Raise(error::kBadFileNameOrNumber);
   if (Find(number) != nullptr) Raise(error::kFileAlreadyOpen);

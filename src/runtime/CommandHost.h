@@ -11,6 +11,10 @@
 
 namespace zorbel {
 
+// A standard stream the program was started without, told when it is used.
+inline constexpr std::string_view kStandardInputClosed = "standard input is closed";
+inline constexpr std::string_view kStandardOutputClosed = "standard output is closed";
+
 // What a run without the dialogue needs of the host besides the calls on its files: the standard
 // streams and the stop signals. The host implements it (src/host/HostCommand.h); tests put a
 // stand-in in its place.

@@ -84,6 +84,8 @@ class FileSystem {
   virtual Looked FactsOfHandle(Handle handle) = 0;
   // The current directory, or nothing when the host cannot tell it.
   virtual std::optional<std::string> CurrentDirectory() = 0;
+  // The longest complete path the host takes, in bytes.
+  virtual std::size_t LongestPath() const = 0;
 };
 
 // A host handle, closed quietly when its owner goes unless closed before; a borrowed one (a

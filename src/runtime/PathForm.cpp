@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cctype>
-#include <climits>
 #include <vector>
 
 #include "codepage/Cp437.h"
@@ -62,7 +61,8 @@ bool IsDeviceName(std::string_view name) noexcept {
 }
 
 std::string FormCompletePath(std::string_view name,
-                             const std::function<std::optional<std::string>()>& currentDirectory) {
+                             const std::function<std::optional<std::string>()>& currentDirectory,
+                             std::size_t longestPath) {
   // The one file system has no drives: "C:" is dropped.
   std::string_view rest = name;
   if (rest.size() >= 2 && IsAsciiLetter(rest[0]) && rest[1] == ':') rest.remove_prefix(2);
@@ -101,8 +101,7 @@ std::string FormCompletePath(std::string_view name,
     path += '/';
     path += part;
   }
-  // The host takes the path with its terminating NUL in PATH_MAX bytes.
-  if (path.size() >= PATH_MAX) throw RunError(error::kBadFileName);
+  if (path.size() > longestPath) throw RunError(error::kBadFileName);
   return path;
 }
 

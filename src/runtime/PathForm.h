@@ -14,9 +14,11 @@ bool IsDeviceName(std::string_view name) noexcept;
 // The host's complete path (UTF-8) for a typed name (code page 437). "/" and "\" both separate
 // parts; a drive prefix "C:" is accepted and ignored; a relative name is completed with the
 // current directory, asked for only then; "." and ".." are resolved by text; case is kept.
-// Throws RunError 68 when the current directory cannot be had, 64 for a bad name.
+// Throws RunError 68 when the current directory cannot be had, 64 for a bad name or a path
+// longer than `longestPath` bytes, the host's limit.
 std::string FormCompletePath(std::string_view name,
-                             const std::function<std::optional<std::string>()>& currentDirectory);
+                             const std::function<std::optional<std::string>()>& currentDirectory,
+                             std::size_t longestPath);
 
 // The directory part of a complete path ("/" for a file in the root).
 std::string DirectoryOf(const std::string& completePath);

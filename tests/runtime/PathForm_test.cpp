@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <climits>
 #include <optional>
 #include <string>
 
@@ -12,13 +11,19 @@ namespace zorbel {
 namespace {
 
 const std::string kCurrent = "/work/dir";
+// A host limit of the usual size; the channels take the real one from the host.
+constexpr std::size_t kLongestPath = 4095;
 
 std::string Form(std::string_view name) {
-  return FormCompletePath(name, [] { return std::optional<std::string>(kCurrent); });
+  return FormCompletePath(
+      name, [] { return std::optional<std::string>(kCurrent); }, kLongestPath);
 }
 
 int ErrorOf(std::string_view name, std::optional<std::string> current = kCurrent) {
-  return RunErrorOf([&] { FormCompletePath(name, [&] { return current; }); });
+  return RunErrorOf([&] {
+    FormCompletePath(
+        name, [&] { return current; }, kLongestPath);
+  });
 }
 
 TEST(PathFormTest, FormsTheCompletePath) {
@@ -100,8 +105,8 @@ TEST(PathFormTest, AsksForTheCurrentDirectoryOnlyForRelativeNames) {
     ++asked;
     return std::optional<std::string>();
   };
-  EXPECT_EQ(FormCompletePath("/x/y", unavailable), "/x/y");
-  EXPECT_EQ(FormCompletePath("C:\\x", unavailable), "/x");
+  EXPECT_EQ(FormCompletePath("/x/y", unavailable, kLongestPath), "/x/y");
+  EXPECT_EQ(FormCompletePath("C:\\x", unavailable, kLongestPath), "/x");
   EXPECT_EQ(asked, 0);
 
   EXPECT_EQ(ErrorOf("a.dbf", std::nullopt), 68);
@@ -112,11 +117,11 @@ TEST(PathFormTest, AsksForTheCurrentDirectoryOnlyForRelativeNames) {
 }
 
 TEST(PathFormTest, LimitsTheLengthToPathMax) {
-  const std::string longest = "/" + std::string(PATH_MAX - 2, 'a');  // fits with its NUL
+  const std::string longest = "/" + std::string(kLongestPath - 1, 'a');
   EXPECT_EQ(Form(longest), longest);
   EXPECT_EQ(ErrorOf(longest + "a"), 64);
   // Resolved first: a long spelling of a short path is fine.
-  EXPECT_EQ(Form("/" + std::string(PATH_MAX, '/') + "x"), "/x");
+  EXPECT_EQ(Form("/" + std::string(kLongestPath + 1, '/') + "x"), "/x");
 }
 
 TEST(PathFormTest, RecognisesDeviceNames) {

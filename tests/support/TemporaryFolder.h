@@ -88,7 +88,7 @@ inline bool FileExists(const std::string& path) {
 }
 
 // Every test in a fresh temporary folder, which is also the current directory while it runs.
-class TemporaryFolderTest : public testing::Test {
+class TemporaryFolderTest : public ::testing::Test {
  protected:
   explicit TemporaryFolderTest(std::string_view prefix) : prefix_(prefix) {}
 
