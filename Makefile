@@ -2,7 +2,7 @@
 # and its man page under PREFIX (default /usr/local, DESTDIR honoured); `make deb` builds a
 # Debian package in build/release. Each first installs what it needs (scripts/install-*-deps).
 # `make test` installs what the tests need, builds zorbel as `make` does, builds the tests under
-# AddressSanitizer and UndefinedBehaviorSanitizer (the keyboard's threads also under
+# AddressSanitizer and UndefinedBehaviorSanitizer (the suites that run threads also under
 # ThreadSanitizer) and runs every test, the kept fuzz inputs replayed among them; the end-to-end
 # tests of the command line and of batch use run on both the sanitized binary and the one that
 # ships. `make fuzz` installs clang and libFuzzer, builds the fuzz targets and runs each for

@@ -48,8 +48,8 @@ class MemoryFiles : public FileSystem {
     return found->second.bytes;
   }
 
-  Opened OpenForReading(const std::string& path) override { return Open(path, false); }
-  Opened OpenForWriting(const std::string& path) override { return Open(path, true); }
+  OpenResult OpenForReading(const std::string& path) override { return Open(path, false); }
+  OpenResult OpenForWriting(const std::string& path) override { return Open(path, true); }
   int Create(const std::string& path) override {
     Put(path, "");
     return 0;
@@ -61,10 +61,10 @@ class MemoryFiles : public FileSystem {
     opening->file->bytes.resize(static_cast<std::size_t>(length));
     return 0;
   }
-  Moved Read(Handle handle, char* buffer, std::size_t count) override {
+  TransferResult Read(Handle handle, char* buffer, std::size_t count) override {
     const std::lock_guard lock(mutex_);
     Opening* opening = Find(handle);
-    if (opening == nullptr || opening->writing) return Failed<Moved>(EBADF);
+    if (opening == nullptr || opening->writing) return Failed<TransferResult>(EBADF);
     const std::string& bytes = opening->file->bytes;
     const std::size_t left = opening->at < bytes.size() ? bytes.size() - opening->at : 0;
     const std::size_t moved = Cut(readCuts, readsDone_, std::min(count, left));
@@ -72,10 +72,10 @@ class MemoryFiles : public FileSystem {
     opening->at += moved;
     return {moved, 0};
   }
-  Moved Write(Handle handle, const char* bytes, std::size_t count, FileKind) override {
+  TransferResult Write(Handle handle, const char* bytes, std::size_t count, FileKind) override {
     const std::lock_guard lock(mutex_);
     Opening* opening = Find(handle);
-    if (opening == nullptr || !opening->writing) return Failed<Moved>(EBADF);
+    if (opening == nullptr || !opening->writing) return Failed<TransferResult>(EBADF);
     const std::size_t moved = Cut(writeCuts, writesDone_, count);
     std::string& file = opening->file->bytes;
     if (file.size() < opening->at + moved) file.resize(opening->at + moved);
@@ -90,29 +90,29 @@ class MemoryFiles : public FileSystem {
     opening->file = nullptr;
     return 0;
   }
-  Looked FactsOfPath(const std::string& path) override {
+  FactsResult FactsOfPath(const std::string& path) override {
     const std::lock_guard lock(mutex_);
     const auto found = files_.find(path);
-    if (found == files_.end()) return Failed<Looked>(ENOENT);
+    if (found == files_.end()) return Failed<FactsResult>(ENOENT);
     return {FactsOf(found->second), 0};
   }
-  Looked FactsOfHandle(Handle handle) override {
+  FactsResult FactsOfHandle(Handle handle) override {
     const std::lock_guard lock(mutex_);
     const Opening* opening = Find(handle);
-    if (opening == nullptr) return Failed<Looked>(EBADF);
+    if (opening == nullptr) return Failed<FactsResult>(EBADF);
     return {FactsOf(*opening->file), 0};
   }
   std::optional<std::string> CurrentDirectory() override { return "/"; }
   std::size_t LongestPath() const override { return 4095; }
 
-  Moved WriteWithin(Handle handle, const char* bytes, std::size_t count,
-                    std::chrono::milliseconds) override {
+  TransferResult WriteWithin(Handle handle, const char* bytes, std::size_t count,
+                             std::chrono::milliseconds) override {
     return Write(handle, bytes, count, FileKind::kDevice);
   }
-  Placed NextWriteAt(Handle handle) override {
+  PositionResult NextWriteAt(Handle handle) override {
     const std::lock_guard lock(mutex_);
     const Opening* opening = Find(handle);
-    if (opening == nullptr) return Failed<Placed>(EBADF);
+    if (opening == nullptr) return Failed<PositionResult>(EBADF);
     return {opening->at, 0};
   }
 
@@ -123,10 +123,10 @@ class MemoryFiles : public FileSystem {
     bool writing = false;
   };
 
-  Opened Open(const std::string& path, bool writing) {
+  OpenResult Open(const std::string& path, bool writing) {
     const std::lock_guard lock(mutex_);
     const auto found = files_.find(path);
-    if (found == files_.end()) return Failed<Opened>(ENOENT);
+    if (found == files_.end()) return Failed<OpenResult>(ENOENT);
     openings_.push_back({&found->second, 0, writing});
     return {static_cast<Handle>(openings_.size() - 1), 0};
   }

@@ -72,7 +72,7 @@ std::optional<std::string> RefusedStreamOrName(const CommandForm& form, CommandH
   const std::vector<FileIdentity> held = host.FilesHeld();
   for (const std::string* name : {&form.table, &form.output}) {
     if (name->empty() || *name == "-") continue;
-    const FileSystem::Looked file = host.Files().FactsOfPath(*name);
+    const FileSystem::FactsResult file = host.Files().FactsOfPath(*name);
     if (file.error == 0 && std::find(held.begin(), held.end(), file.facts.identity) != held.end())
       return *name + ": a pipe of zorbel's own";
   }

@@ -105,7 +105,8 @@ bool LineWriter::FinishLine() {
     const auto left =
         std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) return false;
-    const FileSystem::Moved moved = files_.WriteWithin(handle_.get(), block_ + sent_, rest, left);
+    const FileSystem::TransferResult moved =
+        files_.WriteWithin(handle_.get(), block_ + sent_, rest, left);
     if (moved.error != 0 || moved.count == 0) return false;
     sent_ += moved.count;
     written_ += moved.count;

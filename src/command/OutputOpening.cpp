@@ -13,7 +13,7 @@ LineWriter OpenOutput(const std::string& name, const FileFacts& table, CommandHo
   FileSystem& files = host.Files();
   const std::string shown = NameShown(name, FailedSide::kOutput);
   const bool guarded = table.kind == FileKind::kRegular;
-  const auto isTable = [&](const FileSystem::Looked& file) {
+  const auto isTable = [&](const FileSystem::FactsResult& file) {
     return guarded && file.error == 0 && file.facts.identity == table.identity;
   };
   const auto failed = [&shown](int error) {
@@ -25,27 +25,27 @@ LineWriter OpenOutput(const std::string& name, const FileFacts& table, CommandHo
 
   if (name == "-") {
     OwnedHandle handle(files, host.StandardOutput(), true);
-    const FileSystem::Looked file = files.FactsOfHandle(handle.get());
+    const FileSystem::FactsResult file = files.FactsOfHandle(handle.get());
     if (isTable(file)) throw itself();
     // A handle the host cannot tell about is written as a stream; its writes say what fails.
     const FileKind kind = file.error == 0 ? file.facts.kind : FileKind::kOther;
     uint64_t start = 0;
     if (kind == FileKind::kRegular) {
-      const FileSystem::Placed at = files.NextWriteAt(handle.get());
+      const FileSystem::PositionResult at = files.NextWriteAt(handle.get());
       if (at.error != 0) throw failed(at.error);
       start = at.offset;
     }
     return LineWriter(host, {std::move(handle), shown, kind, start});
   }
   if (isTable(files.FactsOfPath(name))) throw itself();
-  FileSystem::Opened opened = files.OpenForWriting(name);
+  FileSystem::OpenResult opened = files.OpenForWriting(name);
   if (opened.error == ENOENT) {
     if (const int error = files.Create(name); error != 0) throw failed(error);
     opened = files.OpenForWriting(name);
   }
   if (opened.error != 0) throw failed(opened.error);
   OwnedHandle handle(files, opened.handle);
-  const FileSystem::Looked file = files.FactsOfHandle(handle.get());
+  const FileSystem::FactsResult file = files.FactsOfHandle(handle.get());
   if (file.error != 0) throw failed(file.error);
   if (isTable(file)) throw itself();
   if (file.facts.kind == FileKind::kDirectory) {

@@ -20,7 +20,7 @@ TableFile OpenTableFile(const std::string& name, CommandHost& host) {
     return TableFile(host, OwnedHandle(files, host.StandardInput(), true),
                      NameShown(name, FailedSide::kTable));
   }
-  const FileSystem::Opened opened = files.OpenForReading(name);
+  const FileSystem::OpenResult opened = files.OpenForReading(name);
   if (opened.error != 0) {
     throw CommandFailure(FailedSide::kTable, name, HostErrorWords(opened.error));
   }
@@ -32,7 +32,7 @@ TableFile::TableFile(CommandHost& host, OwnedHandle handle, std::string nameShow
       handle_(std::move(handle)),
       nameShown_(std::move(nameShown)),
       stop_(host.StopSignal()) {
-  const FileSystem::Looked file = host_.Files().FactsOfHandle(handle_.get());
+  const FileSystem::FactsResult file = host_.Files().FactsOfHandle(handle_.get());
   if (file.error != 0) Fails(HostErrorWords(file.error));
   if (file.facts.kind == FileKind::kDirectory) Fails("a directory");
   facts_ = file.facts;
@@ -52,7 +52,7 @@ bool TableFile::ReadMore(std::size_t wanted) {
   position_ = 0;
   while (end_ < wanted) {
     // A stop signal while the read waits throws TerminationRequested.
-    const FileSystem::Moved got =
+    const FileSystem::TransferResult got =
         host_.Files().Read(handle_.get(), buffer_.data() + end_, buffer_.size() - end_);
     if (got.error != 0) Fails(HostErrorWords(got.error));
     if (got.count == 0) {
@@ -65,7 +65,7 @@ bool TableFile::ReadMore(std::size_t wanted) {
 }
 
 uint8_t TableFile::NextByteAfterRefill() {
-  if (!Hold(1)) EndsInsideHeader();
+  if (!HaveAtHand(1)) EndsInsideHeader();
   return static_cast<uint8_t>(buffer_[position_++]);
 }
 
@@ -87,7 +87,7 @@ void TableFile::CheckRecordLength() {
 }
 
 std::string_view TableFile::RecordData() {
-  if (!Hold(dataLength_)) {
+  if (!HaveAtHand(dataLength_)) {
     // Told by its place, so that the records need no count of their own.
     const uint64_t headerEnd =
         std::max<uint64_t>(header_->headerLength, TableHeader::kFiguresLength);

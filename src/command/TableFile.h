@@ -39,7 +39,7 @@ class TableFile {
       stopped_ = true;
       return false;
     }
-    if (!Hold(1)) return false;
+    if (!HaveAtHand(1)) return false;
     // A marker ends the data only where a record would begin; inside a record it is data.
     return static_cast<uint8_t>(buffer_[position_]) != kEndMarker;
   }
@@ -66,7 +66,7 @@ class TableFile {
   [[noreturn]] void Fails(const std::string& words) const;
   // Makes `wanted` bytes lie after the position, or as many as are left when the file ends
   // first; false then.
-  bool Hold(std::size_t wanted) {
+  bool HaveAtHand(std::size_t wanted) {
     return end_ - position_ >= wanted || (!atPhysicalEnd_ && ReadMore(wanted));
   }
   bool ReadMore(std::size_t wanted);

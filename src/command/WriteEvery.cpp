@@ -7,7 +7,7 @@ namespace zorbel {
 int WriteEvery(FileSystem& files, FileSystem::Handle handle, std::string_view bytes,
                std::size_t& done, FileKind kind) {
   while (done < bytes.size()) {
-    const FileSystem::Moved sent =
+    const FileSystem::TransferResult sent =
         files.Write(handle, bytes.data() + done, bytes.size() - done, kind);
     if (sent.error != 0) return sent.error;
     // A write that takes nothing and reports nothing has found the medium full.

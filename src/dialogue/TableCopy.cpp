@@ -104,8 +104,7 @@ void TableCopy::ShowProgressBox() {
   WriteLineAt(screen_, 17, 20, BoxBottom(kProgressBoxWidth));
 }
 
-// Compiled in one piece, every call inlined: it comes once a record (callgrind: 437 to 420
-// instructions a record).
+// Compiled in one piece, every call inlined: it comes once a record.
 [[gnu::flatten]] void TableCopy::WriteRecord(std::string_view data) {
   channels_.WriteChannelLine(kTextChannel, data);
   converted_ = converted_ + 1;

@@ -28,7 +28,7 @@ HeldFiles FilesHeldByTheDialogue(FileSystem& files, std::span<const int> ownPipe
                                  bool inputIsTerminal, int output) {
   HeldFiles held;
   const auto add = [&files](std::vector<FileIdentity>& to, int fd, auto takes) {
-    const FileSystem::Looked file = files.FactsOfHandle(fd);
+    const FileSystem::FactsResult file = files.FactsOfHandle(fd);
     if (file.error == 0 && takes(file.facts.kind)) to.push_back(file.facts.identity);
   };
   for (const int fd : ownPipes)

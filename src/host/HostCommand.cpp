@@ -14,7 +14,7 @@ HostCommand::HostCommand(ClosedStandardStreams closed)
   // Reached through /proc/self/fd or /dev/fd, the pipe's bytes would be read as table data and a
   // stop signal lost.
   for (const int fd : signals_.PipeFds()) {
-    const FileSystem::Looked pipe = files_.FactsOfHandle(fd);
+    const FileSystem::FactsResult pipe = files_.FactsOfHandle(fd);
     if (pipe.error == 0) held_.push_back(pipe.facts.identity);
   }
 }

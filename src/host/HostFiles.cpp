@@ -39,10 +39,10 @@ void ThrowIfTerminationRequested() {
   }
 }
 
-FileSystem::Opened OpenWith(const std::string& path, int flags) {
+FileSystem::OpenResult OpenWith(const std::string& path, int flags) {
   const int handle = RetryInterrupted([&] { return ::open(path.c_str(), flags | kOpenFlags); });
-  if (handle < 0) return Failed<FileSystem::Opened>(errno);
-  FileSystem::Opened opened;
+  if (handle < 0) return Failed<FileSystem::OpenResult>(errno);
+  FileSystem::OpenResult opened;
   opened.handle = handle;
   return opened;
 }
@@ -54,9 +54,9 @@ FileKind KindOf(mode_t mode) {
   return FileKind::kOther;
 }
 
-FileSystem::Looked FactsOf(int result, const struct stat& status) {
-  if (result != 0) return Failed<FileSystem::Looked>(errno);
-  FileSystem::Looked looked;
+FileSystem::FactsResult FactsOf(int result, const struct stat& status) {
+  if (result != 0) return Failed<FileSystem::FactsResult>(errno);
+  FileSystem::FactsResult looked;
   looked.facts.kind = KindOf(status.st_mode);
   looked.facts.identity = {static_cast<std::uint64_t>(status.st_dev),
                            static_cast<std::uint64_t>(status.st_ino)};
@@ -64,23 +64,23 @@ FileSystem::Looked FactsOf(int result, const struct stat& status) {
   return looked;
 }
 
-FileSystem::Moved Transferred(ssize_t count) {
-  if (count < 0) return Failed<FileSystem::Moved>(errno);
-  FileSystem::Moved moved;
+FileSystem::TransferResult Transferred(ssize_t count) {
+  if (count < 0) return Failed<FileSystem::TransferResult>(errno);
+  FileSystem::TransferResult moved;
   moved.count = static_cast<std::size_t>(count);
   return moved;
 }
 
 }  // namespace
 
-FileSystem::Opened HostFiles::OpenForReading(const std::string& path) {
+FileSystem::OpenResult HostFiles::OpenForReading(const std::string& path) {
   // An open cannot be polled (a FIFO's waits for its other end): a request that came before
   // it is seen here, one during it interrupts it.
   if (signalFd_ >= 0) ThrowIfTerminationRequested();
   return OpenWith(path, O_RDONLY);
 }
 
-FileSystem::Opened HostFiles::OpenForWriting(const std::string& path) {
+FileSystem::OpenResult HostFiles::OpenForWriting(const std::string& path) {
   if (signalFd_ >= 0) ThrowIfTerminationRequested();
   return OpenWith(path, O_WRONLY);
 }
@@ -99,13 +99,13 @@ int HostFiles::CutTo(Handle handle, std::uint64_t length) {
   return RetryInterrupted([&] { return ::ftruncate(handle, to); }) == 0 ? 0 : errno;
 }
 
-FileSystem::Moved HostFiles::Read(Handle handle, char* buffer, std::size_t count) {
+FileSystem::TransferResult HostFiles::Read(Handle handle, char* buffer, std::size_t count) {
   WaitUntilReady(handle, POLLIN);
   return Transferred(RetryInterrupted([&] { return ::read(handle, buffer, count); }));
 }
 
-FileSystem::Moved HostFiles::Write(Handle handle, const char* bytes, std::size_t count,
-                                   FileKind kind) {
+FileSystem::TransferResult HostFiles::Write(Handle handle, const char* bytes, std::size_t count,
+                                            FileKind kind) {
   WaitUntilReady(handle, POLLOUT);
   // A ready pipe takes PIPE_BUF bytes without waiting; more could wait after the poll, where a
   // signal no longer wakes it.
@@ -113,8 +113,9 @@ FileSystem::Moved HostFiles::Write(Handle handle, const char* bytes, std::size_t
   return Transferred(RetryInterrupted([&] { return ::write(handle, bytes, count); }));
 }
 
-FileSystem::Moved HostFiles::WriteWithin(Handle handle, const char* bytes, std::size_t count,
-                                         std::chrono::milliseconds limit) {
+FileSystem::TransferResult HostFiles::WriteWithin(Handle handle, const char* bytes,
+                                                  std::size_t count,
+                                                  std::chrono::milliseconds limit) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
   for (;;) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -122,7 +123,7 @@ FileSystem::Moved HostFiles::WriteWithin(Handle handle, const char* bytes, std::
     pollfd ready{handle, POLLOUT, 0};
     const int result = ::poll(&ready, 1, static_cast<int>(std::max<long>(left.count(), 0)));
     if (result < 0 && errno == EINTR) continue;
-    if (result == 0) return Failed<Moved>(ETIMEDOUT);
+    if (result == 0) return Failed<TransferResult>(ETIMEDOUT);
     break;  // ready, or poll itself failed: the write tells what is wrong
   }
   count = std::min<std::size_t>(count, PIPE_BUF);
@@ -134,16 +135,16 @@ FileSystem::Moved HostFiles::WriteWithin(Handle handle, const char* bytes, std::
   }
 }
 
-FileSystem::Placed HostFiles::NextWriteAt(Handle handle) {
+FileSystem::PositionResult HostFiles::NextWriteAt(Handle handle) {
   const int flags = ::fcntl(handle, F_GETFL);
-  if (flags < 0) return Failed<Placed>(errno);
+  if (flags < 0) return Failed<PositionResult>(errno);
   if ((flags & O_APPEND) != 0) {
     struct stat status {};
-    if (::fstat(handle, &status) != 0) return Failed<Placed>(errno);
+    if (::fstat(handle, &status) != 0) return Failed<PositionResult>(errno);
     return {static_cast<std::uint64_t>(status.st_size), 0};
   }
   const off_t at = ::lseek(handle, 0, SEEK_CUR);
-  if (at < 0) return Failed<Placed>(errno);
+  if (at < 0) return Failed<PositionResult>(errno);
   return {static_cast<std::uint64_t>(at), 0};
 }
 
@@ -171,12 +172,12 @@ int HostFiles::Close(Handle handle) {
   return 0;
 }
 
-FileSystem::Looked HostFiles::FactsOfPath(const std::string& path) {
+FileSystem::FactsResult HostFiles::FactsOfPath(const std::string& path) {
   struct stat status {};
   return FactsOf(RetryInterrupted([&] { return ::stat(path.c_str(), &status); }), status);
 }
 
-FileSystem::Looked HostFiles::FactsOfHandle(Handle handle) {
+FileSystem::FactsResult HostFiles::FactsOfHandle(Handle handle) {
   struct stat status {};
   return FactsOf(RetryInterrupted([&] { return ::fstat(handle, &status); }), status);
 }
@@ -187,7 +188,7 @@ void WriteUnlessStopped(HostFiles& files, FileSystem::Handle handle, std::string
   const FileKind kind = files.FactsOfHandle(handle).facts.kind;
   try {
     while (!text.empty()) {
-      const FileSystem::Moved sent = files.Write(handle, text.data(), text.size(), kind);
+      const FileSystem::TransferResult sent = files.Write(handle, text.data(), text.size(), kind);
       if (sent.error != 0 || sent.count == 0) return;
       text.remove_prefix(sent.count);
     }

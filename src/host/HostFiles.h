@@ -24,18 +24,18 @@ class HostFiles : public FileSystem {
   HostFiles() = default;
   explicit HostFiles(int signalFd) : signalFd_(signalFd) {}
 
-  Opened OpenForReading(const std::string& path) override;
-  Opened OpenForWriting(const std::string& path) override;
+  OpenResult OpenForReading(const std::string& path) override;
+  OpenResult OpenForWriting(const std::string& path) override;
   int Create(const std::string& path) override;
   int CutTo(Handle handle, std::uint64_t length) override;
-  Moved Read(Handle handle, char* buffer, std::size_t count) override;
-  Moved Write(Handle handle, const char* bytes, std::size_t count, FileKind kind) override;
-  Moved WriteWithin(Handle handle, const char* bytes, std::size_t count,
-                    std::chrono::milliseconds limit) override;
-  Placed NextWriteAt(Handle handle) override;
+  TransferResult Read(Handle handle, char* buffer, std::size_t count) override;
+  TransferResult Write(Handle handle, const char* bytes, std::size_t count, FileKind kind) override;
+  TransferResult WriteWithin(Handle handle, const char* bytes, std::size_t count,
+                             std::chrono::milliseconds limit) override;
+  PositionResult NextWriteAt(Handle handle) override;
   int Close(Handle handle) override;
-  Looked FactsOfPath(const std::string& path) override;
-  Looked FactsOfHandle(Handle handle) override;
+  FactsResult FactsOfPath(const std::string& path) override;
+  FactsResult FactsOfHandle(Handle handle) override;
   std::optional<std::string> CurrentDirectory() override;
   // PATH_MAX less the terminating NUL.
   std::size_t LongestPath() const override;

@@ -40,11 +40,6 @@ RawMode::~RawMode() {
   Restore();
 }
 
-bool RawMode::Active() const {
-  std::lock_guard lock(mutex_);
-  return active_;
-}
-
 bool RawMode::Reapply() noexcept {
   std::lock_guard lock(mutex_);
   if (!active_) return false;

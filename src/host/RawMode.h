@@ -26,9 +26,6 @@ class RawMode {
   RawMode(const RawMode&) = delete;
   RawMode& operator=(const RawMode&) = delete;
 
-  // True while raw mode is in force.
-  bool Active() const;
-
   // Sets raw mode again, after a stopped program is continued (the shell has put its own
   // settings back meanwhile). Nothing after Restore. Returns false when the terminal refused.
   bool Reapply() noexcept;

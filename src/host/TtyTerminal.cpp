@@ -158,11 +158,6 @@ void TtyTerminal::HandBack() {
   Send(out);
 }
 
-bool TtyTerminal::TerminalGone() const {
-  const std::lock_guard lock(mutex_);
-  return gone_;
-}
-
 void TtyTerminal::AppendFullRedraw(std::string& out) {
   out += kAttributesReset;  // before the erase, which blanks in the current colours
   out += kEraseDisplay;

@@ -63,8 +63,6 @@ class TtyTerminal : public Terminal {
   // until Repaint takes it over again. Safe from another thread.
   void Suspend();
 
-  bool TerminalGone() const;
-
  private:
   struct TerminalCursor {
     int row = 1;

@@ -34,7 +34,6 @@ class Keyboard {
   bool KeyWaiting() const;
   KeyPress ReadKey();
   void ClearQueue();
-  bool InputHasEnded() const { return inputEnded_.load(std::memory_order_acquire); }
 
  private:
   void ThrowIfTerminating() const;

@@ -41,7 +41,7 @@ struct OutputBuffer {
 };
 
 bool DirectoryMissing(FileSystem& files, const std::string& path) {
-  const FileSystem::Looked directory = files.FactsOfPath(DirectoryOf(path));
+  const FileSystem::FactsResult directory = files.FactsOfPath(DirectoryOf(path));
   return directory.error != 0 || directory.facts.kind != FileKind::kDirectory;
 }
 
@@ -56,14 +56,14 @@ HostStep OpenStep(int mode) {
 }
 
 FileSystem::Handle OpenForInput(FileSystem& files, const std::string& path) {
-  const FileSystem::Opened opened = files.OpenForReading(path);
+  const FileSystem::OpenResult opened = files.OpenForReading(path);
   if (opened.error != 0) RaiseOpenFailure(files, opened.error, HostStep::kOpenInput, path);
   return opened.handle;
 }
 
 // Opened without cutting: an existing file keeps its content until the first buffer write.
 FileSystem::Handle OpenForOutput(FileSystem& files, const std::string& path) {
-  FileSystem::Opened opened = files.OpenForWriting(path);
+  FileSystem::OpenResult opened = files.OpenForWriting(path);
   if (opened.error == ENOENT) {
     if (DirectoryMissing(files, path)) Raise(error::kPathNotFound);
     if (const int error = files.Create(path); error != 0) {
@@ -187,7 +187,7 @@ class ChannelTable::Channel {
     if (!in.moreData) return false;
     if (in.next < in.fill) return true;
     const size_t capacity = isDevice_ ? 1 : in.bytes.size();
-    const FileSystem::Moved read = files_.Read(handle_.get(), in.bytes.data(), capacity);
+    const FileSystem::TransferResult read = files_.Read(handle_.get(), in.bytes.data(), capacity);
     if (read.error != 0) Raise(RunErrorForHostError(read.error, TransferStep()));
     if (read.count == 0) {
       in.moreData = false;
@@ -237,7 +237,8 @@ class ChannelTable::Channel {
     if (out.waiting == 0) return;
     const auto count = static_cast<size_t>(out.waiting);
     out.waiting = 0;
-    const FileSystem::Moved written = files_.Write(handle_.get(), out.bytes.data(), count, kind_);
+    const FileSystem::TransferResult written =
+        files_.Write(handle_.get(), out.bytes.data(), count, kind_);
     if (written.error != 0 && !IsMediumFull(written.error)) {
       Raise(RunErrorForHostError(written.error, TransferStep()));
     }
@@ -250,7 +251,7 @@ class ChannelTable::Channel {
   // An empty file is left as it is: ext4 takes a file cut to nothing for one being replaced
   // and writes all of it out at its close, which then waits.
   int CutUnlessEmpty() {
-    const FileSystem::Looked file = files_.FactsOfHandle(handle_.get());
+    const FileSystem::FactsResult file = files_.FactsOfHandle(handle_.get());
     if (file.error == 0 && file.facts.size == 0) return 0;
     return files_.CutTo(handle_.get(), 0);
   }
@@ -293,7 +294,7 @@ void ChannelTable::OpenChannel(std::string_view name, int number, int mode) {
 
   OwnedHandle handle(files_,
                      mode == kInput ? OpenForInput(files_, path) : OpenForOutput(files_, path));
-  const FileSystem::Looked file = files_.FactsOfHandle(handle.get());
+  const FileSystem::FactsResult file = files_.FactsOfHandle(handle.get());
   if (file.error != 0) RaiseOpenFailure(files_, file.error, OpenStep(mode), path);
   if (file.facts.kind == FileKind::kDirectory) Raise(error::kPathFileAccessError);
   // Checked again on the open handle, before anything is cut: the file may have been swapped
@@ -308,11 +309,6 @@ void ChannelTable::OpenChannel(std::string_view name, int number, int mode) {
   } catch (const std::bad_alloc&) {
     Raise(error::kOutOfMemory);
   }
-}
-
-std::string ChannelTable::ReadChannelBytes(int count, int number) {
-  std::string bytes;
-  return std::string(ReadChannelBytes(count, number, bytes));
 }
 
 std::string_view ChannelTable::ReadChannelBytes(int count, int number, std::string& spill) {
@@ -380,7 +376,7 @@ bool ChannelTable::HoldsPath(const std::string& path) const {
   });
   if (sameName) return true;
   // The name may lead to an open file by another way (a link, another spelling).
-  const FileSystem::Looked file = files_.FactsOfPath(path);
+  const FileSystem::FactsResult file = files_.FactsOfPath(path);
   return file.error == 0 && HoldsIdentity(file.facts.identity);
 }
 

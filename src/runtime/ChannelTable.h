@@ -32,13 +32,13 @@ class ChannelTable {
   ChannelTable& operator=(const ChannelTable&) = delete;
 
   void OpenChannel(std::string_view name, int number, int mode);
-  std::string ReadChannelBytes(int count, int number);
-  // The same as a view, so that a copy loop reads every record without copying or allocating:
-  // into the channel's buffer when the bytes lie whole in it (good until the channel's next
-  // read), else through spill, whose room is reused. After a failure spill holds nothing.
+  // `count` bytes of an input channel as a view, so that a copy loop reads every record without
+  // copying or allocating: into the channel's buffer when the bytes lie whole in it (good until
+  // the channel's next read), else through spill, whose room is reused. After a failure spill
+  // holds nothing.
   std::string_view ReadChannelBytes(int count, int number, std::string& spill);
-  // One byte, as ReadChannelBytes(1, number) gives it, without a string: the header's bytes
-  // and every record's deletion flag come this way.
+  // One byte, as ReadChannelBytes(1, number, spill) gives it, without a string: the header's
+  // bytes and every record's deletion flag come this way.
   uint8_t ReadChannelByte(int number);
   int ChannelAtEnd(int number);  // -1 when the channel's data is exhausted, 0 otherwise
   void WriteChannelLine(int number, std::string_view text);

@@ -37,19 +37,19 @@ class FileSystem {
  public:
   using Handle = int;
 
-  struct Opened {
+  struct OpenResult {
     Handle handle = -1;
     int error = 0;
   };
-  struct Moved {
+  struct TransferResult {
     std::size_t count = 0;  // bytes read or accepted
     int error = 0;
   };
-  struct Looked {
+  struct FactsResult {
     FileFacts facts;
     int error = 0;
   };
-  struct Placed {
+  struct PositionResult {
     std::uint64_t offset = 0;
     int error = 0;
   };
@@ -57,31 +57,32 @@ class FileSystem {
   virtual ~FileSystem() = default;
 
   // An existing file, for reading only.
-  virtual Opened OpenForReading(const std::string& path) = 0;
+  virtual OpenResult OpenForReading(const std::string& path) = 0;
   // An existing file, for writing only, without cutting it.
-  virtual Opened OpenForWriting(const std::string& path) = 0;
+  virtual OpenResult OpenForWriting(const std::string& path) = 0;
   // A new empty file with ordinary attributes, closed again at once.
   virtual int Create(const std::string& path) = 0;
   // Cuts the file to the given length.
   virtual int CutTo(Handle handle, std::uint64_t length) = 0;
   // One host read of up to count bytes; a count of 0 is the end of the data.
-  virtual Moved Read(Handle handle, char* buffer, std::size_t count) = 0;
+  virtual TransferResult Read(Handle handle, char* buffer, std::size_t count) = 0;
   // One host write; it may accept fewer bytes than handed. `kind` is what the caller found the
   // handle to hold when it opened it: a write to anything but a regular file may wait for a
   // reader, and the host may then take fewer bytes so as to stay woken by a stop.
-  virtual Moved Write(Handle handle, const char* bytes, std::size_t count, FileKind kind) = 0;
+  virtual TransferResult Write(Handle handle, const char* bytes, std::size_t count,
+                               FileKind kind) = 0;
   // One host write to a handle that is no regular file, waiting at most `limit` for it to take
   // bytes, whether or not a stop was asked for: ETIMEDOUT when it took none in time. For the
   // rest of a line after a stop.
-  virtual Moved WriteWithin(Handle handle, const char* bytes, std::size_t count,
-                            std::chrono::milliseconds limit) = 0;
+  virtual TransferResult WriteWithin(Handle handle, const char* bytes, std::size_t count,
+                                     std::chrono::milliseconds limit) = 0;
   // Where the next write to the handle lands: the end of the file for one opened to append.
-  virtual Placed NextWriteAt(Handle handle) = 0;
+  virtual PositionResult NextWriteAt(Handle handle) = 0;
   // The handle is gone after the call, whatever it returns.
   virtual int Close(Handle handle) = 0;
   // The facts of the file a path names (links followed) or a handle holds.
-  virtual Looked FactsOfPath(const std::string& path) = 0;
-  virtual Looked FactsOfHandle(Handle handle) = 0;
+  virtual FactsResult FactsOfPath(const std::string& path) = 0;
+  virtual FactsResult FactsOfHandle(Handle handle) = 0;
   // The current directory, or nothing when the host cannot tell it.
   virtual std::optional<std::string> CurrentDirectory() = 0;
   // The longest complete path the host takes, in bytes.

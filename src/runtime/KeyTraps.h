@@ -15,8 +15,8 @@ namespace zorbel {
 // The key traps 15-25: their definitions and handlers, the keyboard side that takes a matching
 // key out of the keyboard stream, and the queue of traps waiting for a polling point. The
 // keyboard side runs on the keyboard reader's thread; everything else on the program's. The
-// two share only atomics, so the calls that CountedByteRead repeats on every byte, and a
-// polling point with no press, take no lock.
+// two share only atomics, so a polling point with no press, which comes on every counted byte,
+// takes no lock.
 class KeyTraps {
  public:
   static constexpr int kFirstKeyTrap = 15;

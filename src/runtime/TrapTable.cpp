@@ -18,10 +18,6 @@ void TrapTable::ContinueAfterError() {
   errorTrap_.Continue();
 }
 
-void TrapTable::RaiseRunError(int number, SourcePlace where) {
-  throw RunError(number, where);
-}
-
 void TrapTable::RunWithResumePoint(const std::function<void()>& body) {
   for (;;) {
     try {

@@ -38,14 +38,13 @@ class TrapTable {
   // RunError (no handler armed, a number outside 1-255, or one raised by the handler itself)
   // gives the fatal end. Returns when body returns.
   void RunWithResumePoint(const std::function<void()>& body);
-  [[noreturn]] static void RaiseRunError(int number, SourcePlace where = SourcePlace::current());
 
   // --- Key traps ---
 
   // Turns presses seen by the keyboard side into pending traps; serves none.
   void ServiceKeyboard() { keyTraps_.ServiceKeyboard(); }
   // The trap-polling point: ServiceKeyboard, then at most one pending trap is served, unless
-  // the error handler runs. Inline, with the key-trap calls: they come on every counted byte.
+  // the error handler runs. Inline: it comes on every counted byte.
   void PollTraps() {
     keyTraps_.ServiceKeyboard();
     if (!errorTrap_.Handling()) keyTraps_.ServeNext();

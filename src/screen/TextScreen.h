@@ -44,7 +44,6 @@ class TextScreen {
   bool KeyWaiting() const { return keyboard_.KeyWaiting(); }
   KeyPress ReadKey() { return keyboard_.ReadKey(); }
 
-  uint8_t CharacterAt(int row, int column) const { return image_.cells[row - 1][column - 1]; }
   std::string RowText(int row) const;  // the 80 bytes of a row
   const ScreenImage& image() const { return image_; }
 

@@ -148,7 +148,7 @@ class CuttingFiles : public HostFiles {
   CuttingFiles(std::string path, int after, uint64_t cutTo)
       : path_(std::move(path)), after_(after), cutTo_(cutTo) {}
 
-  Moved Read(Handle handle, char* buffer, std::size_t count) override {
+  TransferResult Read(Handle handle, char* buffer, std::size_t count) override {
     if (reads_++ == after_) {
       const int writable = ::open(path_.c_str(), O_WRONLY | O_CLOEXEC);
       cut = writable >= 0 && ::ftruncate(writable, static_cast<off_t>(cutTo_)) == 0;
@@ -215,7 +215,7 @@ class StoppingFiles : public HostFiles {
  public:
   StoppingFiles(std::atomic<int>& stop, int stopAt) : stop_(stop), stopAt_(stopAt) {}
 
-  Moved Read(Handle handle, char* buffer, std::size_t count) override {
+  TransferResult Read(Handle handle, char* buffer, std::size_t count) override {
     if (++reads_ == stopAt_) stop_ = SIGTERM;
     return HostFiles::Read(handle, buffer, count);
   }
@@ -250,8 +250,8 @@ TEST_F(CommandConversionTest, StopSignalMidTableEndsBeforeTheNextRecord) {
 // The host's files; the size of every regular file reads 0, as for those under /proc.
 class SizelessFiles : public HostFiles {
  public:
-  Looked FactsOfHandle(Handle handle) override {
-    Looked looked = HostFiles::FactsOfHandle(handle);
+  FactsResult FactsOfHandle(Handle handle) override {
+    FactsResult looked = HostFiles::FactsOfHandle(handle);
     looked.facts.size = 0;
     return looked;
   }
@@ -291,9 +291,10 @@ TEST_F(CommandConversionTest, StandardInputIsReadFromItsPosition) {
 // the medium full.
 class FillingFiles : public HostFiles {
  public:
-  Moved Write(Handle handle, const char* bytes, std::size_t count, FileKind kind) override {
+  TransferResult Write(Handle handle, const char* bytes, std::size_t count,
+                       FileKind kind) override {
     if (writes_++ == 0) return HostFiles::Write(handle, bytes, count / 2 + 3, kind);
-    return Failed<Moved>(ENOSPC);
+    return Failed<TransferResult>(ENOSPC);
   }
 
  private:

@@ -86,7 +86,7 @@ TEST(DialogueStart, FilesHeldByTheDialogue) {
   TemporaryFolder folder("zorbel-held-");
   const std::string path = folder.path() + "/screen.txt";
   ASSERT_EQ(files.Create(path), 0);
-  const FileSystem::Opened file = files.OpenForWriting(path);
+  const FileSystem::OpenResult file = files.OpenForWriting(path);
   ASSERT_EQ(file.error, 0);
   int own[2];
   int keys[2];

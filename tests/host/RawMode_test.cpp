@@ -36,7 +36,6 @@ class RawModeTest : public ::testing::Test {
 
 TEST_F(RawModeTest, SwitchesOffEchoLinesSignalsFlowControlAndCrTranslation) {
   RawMode raw(terminal_.Slave());
-  EXPECT_TRUE(raw.Active());
   termios settings = terminal_.Settings();
   EXPECT_EQ(settings.c_lflag & (ECHO | ICANON | ISIG | IEXTEN), 0u);
   EXPECT_EQ(settings.c_iflag & (IXON | ICRNL), 0u);
@@ -56,7 +55,6 @@ TEST_F(RawModeTest, ControlKeysArriveAsBytesWithoutALineEnd) {
 TEST_F(RawModeTest, RestorePutsBackTheSettingsFoundOnce) {
   RawMode raw(terminal_.Slave());
   raw.Restore();
-  EXPECT_FALSE(raw.Active());
   EXPECT_TRUE(SameSettings(terminal_.Settings(), cooked_));
   // After Restore nothing sets raw mode again, not even the destructor's restore.
   EXPECT_FALSE(raw.Reapply());
@@ -83,7 +81,6 @@ TEST_F(RawModeTest, SuspendPutsTheSettingsBackUntilReapply) {
   const termios rawSettings = terminal_.Settings();
   raw.Suspend();
   EXPECT_TRUE(SameSettings(terminal_.Settings(), cooked_));
-  EXPECT_TRUE(raw.Active());
   EXPECT_TRUE(raw.Reapply());
   EXPECT_TRUE(SameSettings(terminal_.Settings(), rawSettings));
 }
@@ -93,7 +90,6 @@ TEST(RawModeOnNonTerminalTest, DoesNothing) {
   ASSERT_EQ(pipe(fds), 0);
   {
     RawMode raw(fds[0]);
-    EXPECT_FALSE(raw.Active());
     EXPECT_FALSE(raw.Reapply());
   }
   close(fds[0]);

@@ -10,6 +10,7 @@
 
 #include "runtime/ChannelTable.h"
 #include "runtime/support/ChannelFixture.h"
+#include "runtime/support/ChannelReads.h"
 #include "runtime/support/FaultyHostFiles.h"
 
 namespace zorbel {
@@ -64,9 +65,9 @@ TEST_F(ChannelDeviceTest, APipeIsReadOneByteAtATimeWithoutAnEndMarker) {
   int waiting = 0;
   ASSERT_EQ(::ioctl(writer, FIONREAD, &waiting), 0);
   EXPECT_EQ(waiting, 2);  // the end test took one byte from the pipe, no more
-  EXPECT_EQ(table.ReadChannelBytes(1, 1), "A");
+  EXPECT_EQ(ReadBytes(table, 1, 1), "A");
   EXPECT_EQ(table.ChannelAtEnd(1), 0);  // 0x1A is no marker on a device
-  EXPECT_EQ(table.ReadChannelBytes(2, 1),
+  EXPECT_EQ(ReadBytes(table, 2, 1),
             "\x1A"
             "B");
 
@@ -98,10 +99,10 @@ TEST_F(ChannelDeviceTest, CharacterDevicesAreDevices) {
   ChannelTable table(host_);
   table.OpenChannel("/dev/null", 1, kIn);
   EXPECT_EQ(table.ChannelAtEnd(1), -1);
-  EXPECT_EQ(RunErrorOf([&] { table.ReadChannelBytes(1, 1); }), 62);
+  EXPECT_EQ(RunErrorOf([&] { ReadBytes(table, 1, 1); }), 62);
 
   table.OpenChannel("/dev/zero", 2, kIn);
-  EXPECT_EQ(table.ReadChannelBytes(3, 2), std::string(3, '\0'));
+  EXPECT_EQ(ReadBytes(table, 3, 2), std::string(3, '\0'));
 
   table.CloseAllChannels();  // /dev/null cannot be open for input and output at once
   host_.cutError = EINVAL;
@@ -136,11 +137,11 @@ TEST_F(ChannelDeviceTest, AHostFailureOnADeviceIsADeviceTransfers) {
   host.readError = EACCES;
   host.writeError = EACCES;
   EXPECT_EQ(RunErrorOf([&] { table.ChannelAtEnd(1); }), 57);
-  EXPECT_EQ(RunErrorOf([&] { table.ReadChannelBytes(1, 1); }), 57);
+  EXPECT_EQ(RunErrorOf([&] { ReadBytes(table, 1, 1); }), 57);
   EXPECT_EQ(RunErrorOf([&] { table.WriteChannelLine(2, "x"); }), 57);
   host.readError = 0;
   host.writeError = 0;
-  EXPECT_EQ(table.ReadChannelBytes(2, 1), std::string(2, '\0'));
+  EXPECT_EQ(ReadBytes(table, 2, 1), std::string(2, '\0'));
   EXPECT_EQ(RunErrorOf([&] { table.WriteChannelLine(2, "x"); }), 0);
 }
 

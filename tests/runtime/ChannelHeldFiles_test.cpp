@@ -7,6 +7,7 @@
 
 #include "runtime/ChannelTable.h"
 #include "runtime/support/ChannelFixture.h"
+#include "runtime/support/ChannelReads.h"
 
 namespace zorbel {
 namespace {
@@ -34,7 +35,7 @@ class ChannelHeldFilesTest : public ChannelFixture {
   }
 
   FileIdentity IdentityOf(int fd) {
-    const FileSystem::Looked file = files_.FactsOfHandle(fd);
+    const FileSystem::FactsResult file = files_.FactsOfHandle(fd);
     EXPECT_EQ(file.error, 0);
     return file.facts.identity;
   }
@@ -80,7 +81,7 @@ TEST_F(ChannelHeldFilesTest, TheFileOfTheFinalScreenIsRefusedForOutputOnly) {
   EXPECT_EQ(ReadWholeFile(PathOf("screen.txt")), "the screen so far");
   // Reading it harms nothing.
   table.OpenChannel(byDescriptor, 1, kIn);
-  EXPECT_EQ(table.ReadChannelBytes(10, 1), "the screen");
+  EXPECT_EQ(ReadBytes(table, 10, 1), "the screen");
 }
 
 TEST_F(ChannelHeldFilesTest, NothingIsRefusedBeforeTheTableLearnsOfIt) {

@@ -9,6 +9,7 @@
 
 #include "runtime/ChannelTable.h"
 #include "runtime/support/ChannelFixture.h"
+#include "runtime/support/ChannelReads.h"
 #include "runtime/support/FaultyHostFiles.h"
 #include "support/StandInHostFiles.h"
 
@@ -273,8 +274,7 @@ TEST_F(ChannelOpenTest, TheSameFileIsRefusedByItsNameBeforeTheHostIsAsked) {
     }
     EXPECT_EQ(FileExists(PathOf("table.dbf")), c.tableNameRemains) << c.change;
     // The table's data are still there to read.
-    EXPECT_EQ(table.ReadChannelBytes(static_cast<int>(kTableBytes.size()), 1), kTableBytes)
-        << c.change;
+    EXPECT_EQ(ReadBytes(table, static_cast<int>(kTableBytes.size()), 1), kTableBytes) << c.change;
     std::filesystem::remove(PathOf("moved.dbf"));
   }
 }

@@ -7,6 +7,7 @@
 
 #include "runtime/ChannelTable.h"
 #include "runtime/support/ChannelFixture.h"
+#include "runtime/support/ChannelReads.h"
 #include "runtime/support/FaultyHostFiles.h"
 
 namespace zorbel {
@@ -34,7 +35,7 @@ class ChannelReadTest : public ChannelFixture {
   }
 
   int ReadError(int count) {
-    return RunErrorOf([&] { table_->ReadChannelBytes(count, 1); });
+    return RunErrorOf([&] { ReadBytes(*table_, count, 1); });
   }
 
   FaultyHostFiles host_;
@@ -45,13 +46,13 @@ TEST_F(ChannelReadTest, AnEmptyFileIsAtItsEndAtOnce) {
   ChannelTable& table = OpenInput("");
   EXPECT_EQ(table.ChannelAtEnd(1), -1);
   EXPECT_EQ(ReadError(1), 62);
-  EXPECT_EQ(table.ReadChannelBytes(0, 1), "");
+  EXPECT_EQ(ReadBytes(table, 0, 1), "");
 }
 
 TEST_F(ChannelReadTest, WithoutAMarkerTheDataEndAtThePhysicalEnd) {
   ChannelTable& table = OpenInput("ABC");
   EXPECT_EQ(table.ChannelAtEnd(1), 0);
-  EXPECT_EQ(table.ReadChannelBytes(3, 1), "ABC");
+  EXPECT_EQ(ReadBytes(table, 3, 1), "ABC");
   EXPECT_EQ(table.ChannelAtEnd(1), -1);
   EXPECT_EQ(ReadError(1), 62);
 }
@@ -59,27 +60,27 @@ TEST_F(ChannelReadTest, WithoutAMarkerTheDataEndAtThePhysicalEnd) {
 TEST_F(ChannelReadTest, ReadsDeliverTheMarkerAsData) {
   const std::string bytes = std::string("\x1A\x01\x1A\x00\x1A", 5) + "AB\x1A\r\n";
   ChannelTable& table = OpenInput(bytes);
-  EXPECT_EQ(table.ReadChannelBytes(1, 1), "\x1A");
-  EXPECT_EQ(table.ReadChannelBytes(4, 1), std::string("\x01\x1A\x00\x1A", 4));
-  EXPECT_EQ(table.ReadChannelBytes(5, 1), "AB\x1A\r\n");
+  EXPECT_EQ(ReadBytes(table, 1, 1), "\x1A");
+  EXPECT_EQ(ReadBytes(table, 4, 1), std::string("\x01\x1A\x00\x1A", 4));
+  EXPECT_EQ(ReadBytes(table, 5, 1), "AB\x1A\r\n");
   EXPECT_EQ(table.ChannelAtEnd(1), -1);
 }
 
 TEST_F(ChannelReadTest, TheEndTestMeetingTheMarkerEndsTheDataForGood) {
   ChannelTable& table = OpenInput("AB\x1AXYZ");
-  EXPECT_EQ(table.ReadChannelBytes(2, 1), "AB");
+  EXPECT_EQ(ReadBytes(table, 2, 1), "AB");
   EXPECT_EQ(table.ChannelAtEnd(1), -1);
   EXPECT_EQ(table.ChannelAtEnd(1), -1);
   EXPECT_EQ(ReadError(1), 62);
   EXPECT_EQ(ReadError(3), 62);
-  EXPECT_EQ(table.ReadChannelBytes(0, 1), "");
+  EXPECT_EQ(ReadBytes(table, 0, 1), "");
   EXPECT_EQ(table.ChannelAtEnd(1), -1);
 }
 
 TEST_F(ChannelReadTest, NothingBehindTheMarkerIsFetchedFromTheHost) {
   // The marker is the last byte of the first block; more blocks follow it.
   ChannelTable& table = OpenInput(std::string(511, 'a') + "\x1A" + std::string(1000, 'b'));
-  EXPECT_EQ(table.ReadChannelBytes(511, 1), std::string(511, 'a'));
+  EXPECT_EQ(ReadBytes(table, 511, 1), std::string(511, 'a'));
   EXPECT_EQ(table.ChannelAtEnd(1), -1);
   EXPECT_EQ(ReadError(1), 62);
   EXPECT_EQ(table.ChannelAtEnd(1), -1);
@@ -88,7 +89,7 @@ TEST_F(ChannelReadTest, NothingBehindTheMarkerIsFetchedFromTheHost) {
 
 TEST_F(ChannelReadTest, TheEndIsForGoodEvenWhenTheFileGrows) {
   ChannelTable& table = OpenInput("AB");
-  EXPECT_EQ(table.ReadChannelBytes(2, 1), "AB");
+  EXPECT_EQ(ReadBytes(table, 2, 1), "AB");
   EXPECT_EQ(table.ChannelAtEnd(1), -1);
   std::ofstream(PathOf("in.dbf"), std::ios::binary | std::ios::app) << "CD";
   EXPECT_EQ(table.ChannelAtEnd(1), -1);
@@ -97,11 +98,11 @@ TEST_F(ChannelReadTest, TheEndIsForGoodEvenWhenTheFileGrows) {
 
 TEST_F(ChannelReadTest, AShortReadConsumesWhatRemains) {
   ChannelTable& table = OpenInput("12345678");
-  EXPECT_EQ(table.ReadChannelBytes(5, 1), "12345");
+  EXPECT_EQ(ReadBytes(table, 5, 1), "12345");
   EXPECT_EQ(ReadError(5), 62);
   EXPECT_EQ(table.ChannelAtEnd(1), -1);
   EXPECT_EQ(ReadError(1), 62);
-  EXPECT_EQ(table.ReadChannelBytes(0, 1), "");
+  EXPECT_EQ(ReadBytes(table, 0, 1), "");
 }
 
 TEST_F(ChannelReadTest, AnEndTestIsFollowedByTheByteItLookedAt) {
@@ -109,14 +110,14 @@ TEST_F(ChannelReadTest, AnEndTestIsFollowedByTheByteItLookedAt) {
   ChannelTable& table = OpenInput(bytes);
   EXPECT_EQ(table.ChannelAtEnd(1), 0);
   EXPECT_EQ(table.ChannelAtEnd(1), 0);
-  EXPECT_EQ(table.ReadChannelBytes(1, 1), "x");
-  EXPECT_EQ(table.ReadChannelBytes(511, 1), std::string(511, 'x'));
+  EXPECT_EQ(ReadBytes(table, 1, 1), "x");
+  EXPECT_EQ(ReadBytes(table, 511, 1), std::string(511, 'x'));
   // The buffer is exhausted: the test fetches the next block, the read takes from it.
   EXPECT_EQ(table.ChannelAtEnd(1), 0);
   EXPECT_EQ(host_.reads.size(), 2u);
-  EXPECT_EQ(table.ReadChannelBytes(1, 1), "Y");
+  EXPECT_EQ(ReadBytes(table, 1, 1), "Y");
   EXPECT_EQ(table.ChannelAtEnd(1), 0);
-  EXPECT_EQ(table.ReadChannelBytes(1, 1), "Z");
+  EXPECT_EQ(ReadBytes(table, 1, 1), "Z");
   EXPECT_EQ(table.ChannelAtEnd(1), -1);
 }
 
@@ -126,10 +127,10 @@ TEST_F(ChannelReadTest, BlocksAreReadBackExactlyWhateverTheCount) {
     ChannelTable& table = OpenInput(bytes);
     std::string back;
     while (back.size() + static_cast<size_t>(count) <= bytes.size()) {
-      back += table.ReadChannelBytes(count, 1);
+      back += ReadBytes(table, count, 1);
     }
     const int rest = static_cast<int>(bytes.size() - back.size());
-    back += table.ReadChannelBytes(rest, 1);
+    back += ReadBytes(table, rest, 1);
     EXPECT_EQ(back, bytes) << count;
     EXPECT_EQ(table.ChannelAtEnd(1), -1) << count;
   }
@@ -138,11 +139,11 @@ TEST_F(ChannelReadTest, BlocksAreReadBackExactlyWhateverTheCount) {
 TEST_F(ChannelReadTest, EachRefillIsOneReadOfUpTo512Bytes) {
   ChannelTable& table = OpenInput(std::string(1500, 'r'));
   for (int i = 0; i < 512; ++i)
-    table.ReadChannelBytes(1, 1);
+    ReadBytes(table, 1, 1);
   EXPECT_EQ(host_.reads.size(), 1u);
-  table.ReadChannelBytes(1, 1);
+  ReadBytes(table, 1, 1);
   EXPECT_EQ(host_.reads.size(), 2u);
-  table.ReadChannelBytes(987, 1);
+  ReadBytes(table, 987, 1);
   EXPECT_EQ(host_.reads.size(), 3u);
   EXPECT_EQ(table.ChannelAtEnd(1), -1);
   EXPECT_EQ(host_.reads, (std::vector<size_t>{512, 512, 512, 512}));
@@ -211,16 +212,16 @@ TEST_F(ChannelReadTest, ATableHoldingByte26IsReadWhole) {
   ChannelTable& table = OpenInput(bytes);
   std::string header;
   for (int i = 0; i < 12; ++i)
-    header += table.ReadChannelBytes(1, 1);
+    header += ReadBytes(table, 1, 1);
   EXPECT_EQ(header, bytes.substr(0, 12));
   for (int i = 12; i < 33; ++i)
-    table.ReadChannelBytes(1, 1);
+    ReadBytes(table, 1, 1);
 
   int copied = 0;
   while (table.ChannelAtEnd(1) == 0) {
     const size_t at = 33 + static_cast<size_t>(copied) * 26;
-    EXPECT_EQ(table.ReadChannelBytes(1, 1), " ");
-    EXPECT_EQ(table.ReadChannelBytes(25, 1), bytes.substr(at + 1, 25)) << copied;
+    EXPECT_EQ(ReadBytes(table, 1, 1), " ");
+    EXPECT_EQ(ReadBytes(table, 25, 1), bytes.substr(at + 1, 25)) << copied;
     ++copied;
   }
   EXPECT_EQ(copied, records);
@@ -240,7 +241,7 @@ TEST_F(ChannelReadTest, OneByteReadsGiveTheDataAndTheErrorsOfOneByteStrings) {
   EXPECT_EQ(host_.reads.size(), 3u);
   for (const int number : {1, 2, 3, 0, 256}) {
     EXPECT_EQ(RunErrorOf([&] { table.ReadChannelByte(number); }),
-              RunErrorOf([&] { table.ReadChannelBytes(1, number); }))
+              RunErrorOf([&] { ReadBytes(table, 1, number); }))
         << number;
   }
   EXPECT_EQ(RunErrorOf([&] { table.ReadChannelByte(1); }), 62);
@@ -261,11 +262,11 @@ TEST_F(ChannelReadTest, ReadingOperationsCheckTheChannelFirst) {
       {2, 1, 62, 54}, {2, 0, 62, 54}, {2, -1, 62, 54},  {1, -1, 5, 0},   {1, -32768, 5, 0},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(RunErrorOf([&] { table.ReadChannelBytes(c.count, c.number); }), c.readError)
+    EXPECT_EQ(RunErrorOf([&] { ReadBytes(table, c.count, c.number); }), c.readError)
         << c.number << " " << c.count;
     EXPECT_EQ(RunErrorOf([&] { table.ChannelAtEnd(c.number); }), c.endError) << c.number;
   }
-  EXPECT_EQ(table.ReadChannelBytes(4, 1), "data");
+  EXPECT_EQ(ReadBytes(table, 4, 1), "data");
 }
 
 // The mapping is ChannelErrorsTest's; a read of a disk file hands the host's error over as a disk
@@ -277,7 +278,7 @@ TEST_F(ChannelReadTest, AHostReadFailureIsADiskTransfersAndLeavesTheChannelOpen)
   EXPECT_EQ(RunErrorOf([&] { table.ChannelAtEnd(1); }), 75);
   // The channel stays open and its data intact.
   host_.readError = 0;
-  EXPECT_EQ(table.ReadChannelBytes(4, 1), "data");
+  EXPECT_EQ(ReadBytes(table, 4, 1), "data");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "error/RunError.h"
 #include "runtime/support/ChannelFixture.h"
+#include "runtime/support/ChannelReads.h"
 #include "runtime/support/TrapFixture.h"
 
 namespace zorbel {
@@ -295,7 +296,7 @@ TEST_F(ErrorTrapTest, ATakenRunErrorRunsTheHandlerThenTheBodyAgainWithNothingUnd
     }
     reopenError = RunErrorOf([&] { channels_.OpenChannel("out.txt", 2, ChannelTable::kOutput); });
     // The handler has left and the trap stays armed: the next failure is taken the same way.
-    if (passes == 2) traps().RaiseRunError(error::kDiskFull);
+    if (passes == 2) throw RunError(error::kDiskFull);
   });
   EXPECT_EQ(passes, 3);
   EXPECT_EQ(passesHandled, (std::vector<int>{1, 2}));
@@ -318,7 +319,7 @@ TEST_F(ErrorTrapTest, NoKeyTrapIsServedWhileTheErrorHandlerRuns) {
     traps().PollTraps();
     traps().ArmErrorTrap(retry);
     ArmCtrlS(countServed_);
-    if (passes == 1) traps().RaiseRunError(error::kFileNotFound);
+    if (passes == 1) throw RunError(error::kFileNotFound);
   });
   EXPECT_EQ(servedInHandler, 0);
   EXPECT_EQ(served_, 1);  // at the top of the second pass
@@ -329,7 +330,7 @@ TEST_F(ErrorTrapTest, AKeyTrapHandlerLeftThroughTheErrorTrapStaysHeldUntilEnable
   int passes = 0;
   ArmCtrlS([&] {
     ++served_;
-    if (served_ == 1) traps().RaiseRunError(error::kDiskFull);
+    if (served_ == 1) throw RunError(error::kDiskFull);
   });
   traps().RunWithResumePoint([&] {
     ++passes;
@@ -362,9 +363,9 @@ TEST_F(ErrorTrapTest, ARunErrorInsideTheHandlerIsFatalNotASecondRun) {
     traps().RunWithResumePoint([&] {
       traps().ArmErrorTrap([&] {
         ++handlerRuns;
-        traps().RaiseRunError(error::kDeviceIoError);
+        throw RunError(error::kDeviceIoError);
       });
-      traps().RaiseRunError(error::kFileNotFound);
+      throw RunError(error::kFileNotFound);
     });
   });
   EXPECT_EQ(status, exit_status::kFailure);
@@ -377,7 +378,7 @@ TEST_F(ErrorTrapTest, ARunErrorBeforeTheFirstArmingIsFatal) {
   const int status = ExitStatusOf([&] {
     traps().RunWithResumePoint([&] {
       ++bodyRuns;
-      traps().RaiseRunError(error::kFileNotFound);
+      throw RunError(error::kFileNotFound);
     });
   });
   EXPECT_EQ(status, exit_status::kFailure);
@@ -396,7 +397,7 @@ TEST_F(ErrorTrapTest, NumbersOutsideTheOrdinaryRangeAreNeverTrapped) {
           ++handlerRuns;
           traps().ContinueAfterError();
         });
-        traps().RaiseRunError(number);
+        throw RunError(number);
       });
     });
     EXPECT_EQ(status, exit_status::kFailure) << number;
@@ -425,7 +426,7 @@ TEST_F(ErrorTrapTest, TheDialogueRetriesUntilTheTableOpensAndTheCopyEndsTheProgr
       const std::string& tableName = names[pass++];
       channels_.OpenChannel(tableName, 1, ChannelTable::kInput);
       channels_.OpenChannel("out.txt", 2, ChannelTable::kOutput);
-      channels_.WriteChannelLine(2, channels_.ReadChannelBytes(4, 1));
+      channels_.WriteChannelLine(2, ReadBytes(channels_, 4, 1));
       traps().EndProgram();
     });
   });

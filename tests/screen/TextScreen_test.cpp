@@ -176,8 +176,8 @@ TEST_F(TextScreenTest, MoveCursorEndsTheLineFullState) {
   screen.WriteScreenText("0123456789");
   screen.MoveCursor(3, 80);
   screen.PutScreenChar('x');
-  EXPECT_EQ(screen.CharacterAt(3, 80), 'x');
-  EXPECT_EQ(screen.CharacterAt(4, 1), ' ');
+  EXPECT_EQ(screen.RowText(3)[79], 'x');
+  EXPECT_EQ(screen.RowText(4)[0], ' ');
   EXPECT_EQ(screen.CursorPosition(), (CursorPlace{3, 81}));
 }
 
@@ -203,7 +203,7 @@ TEST_F(TextScreenTest, WriteScreenTextEndingInColumn80LeavesTheLineFullState) {
   EXPECT_EQ(terminal.image().cursorColumn, 80);  // shown on the last character
 
   screen.PutScreenChar('x');
-  EXPECT_EQ(screen.CharacterAt(4, 1), 'x');
+  EXPECT_EQ(screen.RowText(4)[0], 'x');
   EXPECT_EQ(screen.RowText(3).substr(70), "0123456789");
   EXPECT_EQ(screen.CursorPosition(), (CursorPlace{4, 2}));
 }

@@ -19,11 +19,11 @@ class DenyingFiles : public HostFiles {
  public:
   explicit DenyingFiles(std::string denied) : denied_(std::move(denied)) {}
 
-  Opened OpenForReading(const std::string& path) override {
-    return path == denied_ ? Failed<Opened>(EACCES) : HostFiles::OpenForReading(path);
+  OpenResult OpenForReading(const std::string& path) override {
+    return path == denied_ ? Failed<OpenResult>(EACCES) : HostFiles::OpenForReading(path);
   }
-  Opened OpenForWriting(const std::string& path) override {
-    return path == denied_ ? Failed<Opened>(EACCES) : HostFiles::OpenForWriting(path);
+  OpenResult OpenForWriting(const std::string& path) override {
+    return path == denied_ ? Failed<OpenResult>(EACCES) : HostFiles::OpenForWriting(path);
   }
 
  private:
@@ -37,7 +37,7 @@ class RelinkingFiles : public HostFiles {
   RelinkingFiles(std::string name, std::string target)
       : name_(std::move(name)), target_(std::move(target)) {}
 
-  Opened OpenForWriting(const std::string& path) override {
+  OpenResult OpenForWriting(const std::string& path) override {
     if (path == name_) {
       ::unlink(path.c_str());
       relinked = ::link(target_.c_str(), path.c_str()) == 0;

@@ -59,7 +59,8 @@ TEST_F(BlockWriterTest, LinesOfManyBlocksAreWrittenInOrder) {
 // blocks faster than they are written, and must wait for each before filling it again.
 class SlowFiles : public HostFiles {
  public:
-  Moved Write(Handle handle, const char* bytes, std::size_t count, FileKind kind) override {
+  TransferResult Write(Handle handle, const char* bytes, std::size_t count,
+                       FileKind kind) override {
     std::this_thread::sleep_for(std::chrono::milliseconds{3});
     return HostFiles::Write(handle, bytes, count, kind);
   }
@@ -94,9 +95,10 @@ TEST_F(BlockWriterTest, ASlowWriterGetsEveryBlockWhole) {
 // The host's files; the output's first write takes half its bytes, every later one fails.
 class FailingFiles : public HostFiles {
  public:
-  Moved Write(Handle handle, const char* bytes, std::size_t count, FileKind kind) override {
+  TransferResult Write(Handle handle, const char* bytes, std::size_t count,
+                       FileKind kind) override {
     if (writes_++ == 0) return HostFiles::Write(handle, bytes, count / 2, kind);
-    return Failed<Moved>(EIO);
+    return Failed<TransferResult>(EIO);
   }
 
  private:

@@ -142,11 +142,12 @@ TEST_F(HostFilesWakingTest, ReadyHandlesGoThroughAfterAStop) {
   ASSERT_EQ(write(pipe_.writeFd, "data", 4), 4);
   ASSERT_EQ(raise(SIGTERM), 0);
   char buffer[16];
-  const FileSystem::Moved read = files_.Read(pipe_.readFd, buffer, sizeof buffer);
+  const FileSystem::TransferResult read = files_.Read(pipe_.readFd, buffer, sizeof buffer);
   EXPECT_EQ(read.error, 0);
   EXPECT_EQ(std::string(buffer, read.count), "data");
 
-  const FileSystem::Moved written = files_.Write(pipe_.writeFd, "line\r\n", 6, FileKind::kDevice);
+  const FileSystem::TransferResult written =
+      files_.Write(pipe_.writeFd, "line\r\n", 6, FileKind::kDevice);
   EXPECT_EQ(written.error, 0);
   EXPECT_EQ(written.count, 6u);
 }
@@ -166,16 +167,16 @@ TEST_F(HostFilesWakingTest, OpensAfterAStopEndAtOnce) {
 // write.
 TEST_F(HostFilesWakingTest, WritesToAPipeAreCutToWhatItTakesWithoutWaiting) {
   const std::string bytes(3 * PIPE_BUF, 'b');
-  const FileSystem::Moved toPipe =
+  const FileSystem::TransferResult toPipe =
       files_.Write(pipe_.writeFd, bytes.data(), bytes.size(), FileKind::kDevice);
   EXPECT_EQ(toPipe.error, 0);
   EXPECT_EQ(toPipe.count, static_cast<std::size_t>(PIPE_BUF));
 
   TemporaryFolder folder("zorbel-waking-");
   ASSERT_EQ(files_.Create((folder.path() + "/file")), 0);
-  const FileSystem::Opened file = files_.OpenForWriting((folder.path() + "/file"));
+  const FileSystem::OpenResult file = files_.OpenForWriting((folder.path() + "/file"));
   ASSERT_EQ(file.error, 0);
-  const FileSystem::Moved toFile =
+  const FileSystem::TransferResult toFile =
       files_.Write(file.handle, bytes.data(), bytes.size(), FileKind::kRegular);
   EXPECT_EQ(toFile.count, bytes.size());
   EXPECT_EQ(files_.FactsOfHandle(file.handle).facts.size, bytes.size());
@@ -252,7 +253,7 @@ TEST(HostFilesTest, WithoutTheSignalPipeWritesAreWhole) {
   HostFiles files;
   Pipe pipe;
   const std::string bytes(3 * PIPE_BUF, 'b');
-  const FileSystem::Moved toPipe =
+  const FileSystem::TransferResult toPipe =
       files.Write(pipe.writeFd, bytes.data(), bytes.size(), FileKind::kDevice);
   EXPECT_EQ(toPipe.count, bytes.size());
 }
@@ -261,12 +262,12 @@ TEST(HostFilesTest, WithoutTheSignalPipeWritesAreWhole) {
 // full gives up once the wait is over.
 TEST_F(HostFilesWakingTest, WriteWithinGoesOnAfterAStopAndGivesUpInTime) {
   ASSERT_EQ(raise(SIGTERM), 0);
-  const FileSystem::Moved taken =
+  const FileSystem::TransferResult taken =
       files_.WriteWithin(pipe_.writeFd, "rest\r\n", 6, std::chrono::milliseconds{500});
   EXPECT_EQ(taken.error, 0);
   EXPECT_EQ(taken.count, 6u);
   pipe_.Fill();
-  const FileSystem::Moved stalled =
+  const FileSystem::TransferResult stalled =
       files_.WriteWithin(pipe_.writeFd, "x", 1, std::chrono::milliseconds{50});
   EXPECT_EQ(stalled.error, ETIMEDOUT);
   EXPECT_EQ(stalled.count, 0u);

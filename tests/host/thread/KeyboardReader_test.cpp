@@ -113,7 +113,6 @@ TEST_F(KeyboardReaderTest, ClosingTheInputEndsItOnceTheQueueIsDrained) {
   // The ESC left pending at the end is the last key.
   EXPECT_EQ(keyboard_.ReadKey(), (KeyPress{27, scan::kEsc, 0}));
   EXPECT_THROW(keyboard_.ReadKey(), InputEnded);
-  EXPECT_TRUE(keyboard_.InputHasEnded());
 }
 
 TEST_F(KeyboardReaderTest, TextInputMakesEveryLineEndOneEnter) {
@@ -159,7 +158,13 @@ TEST_F(KeyboardReaderTest, StopJoinsWhileTheReaderWaits) {
   Type("a");
   CloseWriteEnd();
   EXPECT_FALSE(keyboard_.KeyWaiting());
-  EXPECT_FALSE(keyboard_.InputHasEnded());
+  // Nor is the input taken as ended: a read still waits for a key, which comes later.
+  std::thread later([this] {
+    std::this_thread::sleep_for(std::chrono::milliseconds{50});
+    keyboard_.Deliver(KeyPress{'b', 48, 0});
+  });
+  EXPECT_EQ(keyboard_.ReadKey(), (KeyPress{'b', 48, 0}));
+  later.join();
 }
 
 class KeyboardReaderSignalTest : public KeyboardReaderTest {
@@ -260,7 +265,6 @@ TEST(KeyboardReaderHangUpTest, ATerminalThatHangsUpRequestsTerminationBySighup) 
   } catch (const InputEnded&) {
     ADD_FAILURE() << "a hang-up was taken for the end of a redirected input";
   }
-  EXPECT_FALSE(keyboard.InputHasEnded());
   reader.Stop();
 }
 

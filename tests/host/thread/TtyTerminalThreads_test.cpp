@@ -63,7 +63,6 @@ TEST(TtyTerminalWrites, FullPipeMeansPartialWritesAndRetriesUntilEverythingIsOut
   std::thread writer([&] {
     TtyTerminal terminal(fds[1]);
     terminal.Present(image, ScreenDamage::Whole());
-    EXPECT_FALSE(terminal.TerminalGone());
     terminal.Restore();
     close(fds[1]);
   });

@@ -4,13 +4,13 @@
 
 namespace zorbel {
 
-FileSystem::Opened FaultyHostFiles::OpenForReading(const std::string& path) {
-  if (openError != 0) return Failed<Opened>(openError);
+FileSystem::OpenResult FaultyHostFiles::OpenForReading(const std::string& path) {
+  if (openError != 0) return Failed<OpenResult>(openError);
   return HostFiles::OpenForReading(path);
 }
 
-FileSystem::Opened FaultyHostFiles::OpenForWriting(const std::string& path) {
-  if (openError != 0) return Failed<Opened>(openError);
+FileSystem::OpenResult FaultyHostFiles::OpenForWriting(const std::string& path) {
+  if (openError != 0) return Failed<OpenResult>(openError);
   return HostFiles::OpenForWriting(path);
 }
 
@@ -25,16 +25,16 @@ int FaultyHostFiles::CutTo(Handle handle, std::uint64_t length) {
   return HostFiles::CutTo(handle, length);
 }
 
-FileSystem::Moved FaultyHostFiles::Read(Handle handle, char* buffer, size_t count) {
+FileSystem::TransferResult FaultyHostFiles::Read(Handle handle, char* buffer, size_t count) {
   reads.push_back(count);
-  if (readError != 0) return Failed<Moved>(readError);
+  if (readError != 0) return Failed<TransferResult>(readError);
   return HostFiles::Read(handle, buffer, count);
 }
 
-FileSystem::Moved FaultyHostFiles::Write(Handle handle, const char* bytes, size_t count,
-                                         FileKind kind) {
+FileSystem::TransferResult FaultyHostFiles::Write(Handle handle, const char* bytes, size_t count,
+                                                  FileKind kind) {
   writes.push_back(count);
-  if (writeError != 0) return Failed<Moved>(writeError);
+  if (writeError != 0) return Failed<TransferResult>(writeError);
   return HostFiles::Write(handle, bytes, std::min(count, writeAccepts.value_or(count)), kind);
 }
 
@@ -47,8 +47,8 @@ int FaultyHostFiles::Close(Handle handle) {
   return error != 0 ? error : result;
 }
 
-FileSystem::Looked FaultyHostFiles::FactsOfHandle(Handle handle) {
-  if (statusError != 0) return Failed<Looked>(statusError);
+FileSystem::FactsResult FaultyHostFiles::FactsOfHandle(Handle handle) {
+  if (statusError != 0) return Failed<FactsResult>(statusError);
   return HostFiles::FactsOfHandle(handle);
 }
 

@@ -27,14 +27,14 @@ class FaultyHostFiles : public HostFiles {
   int cuts = 0;
   int closes = 0;
 
-  Opened OpenForReading(const std::string& path) override;
-  Opened OpenForWriting(const std::string& path) override;
+  OpenResult OpenForReading(const std::string& path) override;
+  OpenResult OpenForWriting(const std::string& path) override;
   int Create(const std::string& path) override;
   int CutTo(Handle handle, std::uint64_t length) override;
-  Moved Read(Handle handle, char* buffer, size_t count) override;
-  Moved Write(Handle handle, const char* bytes, size_t count, FileKind kind) override;
+  TransferResult Read(Handle handle, char* buffer, size_t count) override;
+  TransferResult Write(Handle handle, const char* bytes, size_t count, FileKind kind) override;
   int Close(Handle handle) override;
-  Looked FactsOfHandle(Handle handle) override;
+  FactsResult FactsOfHandle(Handle handle) override;
 };
 
 }  // namespace zorbel
