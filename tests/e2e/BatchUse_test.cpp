@@ -34,9 +34,7 @@ TEST_P(BatchUse, KeysFromAFileAndTheScreenAsTextOnStandardOutput) {
 
   const BatchRun run = RunWithoutTerminal(folder, "table.dbf\nout.txt\n");
 
-  ASSERT_TRUE(run.exit.has_value()) << "the run did not end";
-  EXPECT_TRUE(run.exit->exited);
-  EXPECT_EQ(run.exit->code, 0) << run.standardOutput << run.standardError;
+  EXPECT_TRUE(EndedWithStatus(run, 0));
   EXPECT_EQ(folder.Read("out.txt"), table.ExpectedText());
   EXPECT_EQ(run.standardError, "");
 

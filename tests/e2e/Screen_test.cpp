@@ -70,6 +70,18 @@ struct RowsCase {
   int cursorColumn;
 };
 
+void ExpectRows(ScreenScript& script, const RowsCase& c);
+
+// Each case's script run on its own terminal: its rows, its cursor and a clean end.
+template <std::size_t N>
+void ExpectEveryCase(const RowsCase (&cases)[N]) {
+  for (const RowsCase& c : cases) {
+    ScreenScript script(c.words);
+    ExpectRows(script, c);
+    ExpectCleanExit(script);
+  }
+}
+
 void ExpectRows(ScreenScript& script, const RowsCase& c) {
   ASSERT_TRUE(script.ready()) << c.name << "\n" << script.screen().ScreenText();
   for (const auto& [row, text] : c.rows) {
@@ -110,11 +122,7 @@ TEST(ScreenOnTerminal, WrapAtColumnEightyIsTheScreensOwn) {
        3,
        80},
   };
-  for (const RowsCase& c : cases) {
-    ScreenScript script(c.words);
-    ExpectRows(script, c);
-    ExpectCleanExit(script);
-  }
+  ExpectEveryCase(cases);
 }
 
 TEST(ScreenOnTerminal, ScrollMovesRowsOneToTwentyFourAndKeepsRowTwentyFive) {
@@ -139,11 +147,7 @@ TEST(ScreenOnTerminal, ScrollMovesRowsOneToTwentyFourAndKeepsRowTwentyFive) {
        24,
        1},
   };
-  for (const RowsCase& c : cases) {
-    ScreenScript script(c.words);
-    ExpectRows(script, c);
-    ExpectCleanExit(script);
-  }
+  ExpectEveryCase(cases);
 }
 
 TEST(ScreenOnTerminal, EveryCodeShowsItsCodePage437Glyph) {

@@ -113,9 +113,7 @@ TEST(BatchLastLine, ALastLineWithoutItsLineFeedIsTyped) {
   const DbfTable table = SampleTable(30);
   folder.Write("table.dbf", table.Bytes());
   const BatchRun run = RunWithoutTerminal(folder, "table.dbf\nout.txt");
-  ASSERT_TRUE(run.exit.has_value()) << "the run did not end";
-  EXPECT_TRUE(run.exit->exited);
-  EXPECT_EQ(run.exit->code, 0) << run.standardOutput;
+  EXPECT_TRUE(EndedWithStatus(run, 0));
   EXPECT_EQ(folder.Read("out.txt"), table.ExpectedText());
   EXPECT_EQ(run.standardOutput.find("Input past end of file"), std::string::npos);
 }

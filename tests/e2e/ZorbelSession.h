@@ -233,6 +233,19 @@ struct BatchRun {
   std::string standardError;
 };
 
+// The run ended by itself, with the status given; else what it did instead, and what it said.
+inline ::testing::AssertionResult EndedWithStatus(const BatchRun& run, int status) {
+  if (!run.exit) return ::testing::AssertionFailure() << "the run did not end";
+  if (!run.exit->exited) {
+    return ::testing::AssertionFailure() << "killed by signal " << run.exit->signal;
+  }
+  if (run.exit->code != status) {
+    return ::testing::AssertionFailure() << "status " << run.exit->code << "\n"
+                                         << run.standardOutput << run.standardError;
+  }
+  return ::testing::AssertionSuccess();
+}
+
 // Runs the program (argv[0], a path) in the folder without a terminal, its standard input,
 // output and error files there, and waits for it up to the limit; then it and everything it
 // started are killed.

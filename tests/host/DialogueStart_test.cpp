@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,13 +18,6 @@ namespace zorbel {
 namespace {
 
 using testing::PseudoTerminal;
-
-void SetWindow(const PseudoTerminal& terminal, unsigned short columns, unsigned short rows) {
-  winsize size{};
-  size.ws_col = columns;
-  size.ws_row = rows;
-  ASSERT_EQ(ioctl(terminal.Slave(), TIOCSWINSZ, &size), 0);
-}
 
 TEST(DialogueStart, ClosedStreamsAndTerminalsThatCannotShowTheScreen) {
   PseudoTerminal terminal;
@@ -66,7 +58,7 @@ TEST(DialogueStart, ClosedStreamsAndTerminalsThatCannotShowTheScreen) {
       {"too short", open, terminal.Slave(), 80, 24, "xterm", small},
   };
   for (const auto& c : cases) {
-    SetWindow(terminal, c.columns, c.rows);
+    terminal.SetWindow(c.columns, c.rows);
     EXPECT_EQ(DialogueStartRefused(c.closed, c.output, c.term), c.refused) << c.name;
   }
   close(pipeFds[0]);

@@ -1,7 +1,6 @@
 #include "host/HostChanges.h"
 
 #include <gtest/gtest.h>
-#include <sys/ioctl.h>
 #include <termios.h>
 
 #include <string>
@@ -27,28 +26,21 @@ std::string Drain(int master) {
   return bytes;
 }
 
-void SetWindow(const PseudoTerminal& terminal, unsigned short columns, unsigned short rows) {
-  winsize size{};
-  size.ws_col = columns;
-  size.ws_row = rows;
-  ASSERT_EQ(ioctl(terminal.Slave(), TIOCSWINSZ, &size), 0);
-}
-
 // A resize repaints the screen, or shows the one line while the window is too small; a
 // continue after a stop takes raw mode again and repaints.
 TEST(HostChanges, ResizeAndContinueRepaintTheScreen) {
   PseudoTerminal terminal;
   ASSERT_TRUE(terminal.Ready());
-  SetWindow(terminal, 80, 25);
+  terminal.SetWindow(80, 25);
   RawMode rawMode(terminal.Slave());
   TtyTerminal tty(terminal.Slave());
   Drain(terminal.Master());
 
-  SetWindow(terminal, 60, 20);
+  terminal.SetWindow(60, 20);
   AnswerHostChange(SIGWINCH, rawMode, &tty, terminal.Slave());
   EXPECT_NE(Drain(terminal.Master()).find(kTerminalTooSmallMessage), std::string::npos);
 
-  SetWindow(terminal, 100, 30);
+  terminal.SetWindow(100, 30);
   AnswerHostChange(SIGWINCH, rawMode, &tty, terminal.Slave());
   const std::string repainted = Drain(terminal.Master());
   EXPECT_NE(repainted.find("\x1b[1;24r"), std::string::npos) << repainted;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -50,6 +51,14 @@ class PseudoTerminal {
       bytes.append(buffer, static_cast<std::size_t>(count));
     }
     return bytes;
+  }
+
+  // The window size the program side sees.
+  void SetWindow(unsigned short columns, unsigned short rows) const {
+    winsize size{};
+    size.ws_col = columns;
+    size.ws_row = rows;
+    ASSERT_EQ(ioctl(slave_, TIOCSWINSZ, &size), 0);
   }
 
   termios Settings() const {
