@@ -18,39 +18,50 @@ namespace zorbel {
 
 int ConvertOnCommandLine(const ConversionRequest& request, CommandHost& host) {
   Progress progress(host, host.StandardErrorIsTerminal() && !request.quiet);
-  unsigned long long converted = 0;
-  unsigned long long skipped = 0;
+  ConversionCounts counts{.deletedSkipped = request.skipDeleted};
+  unsigned long long read = 0;
   // In this order, so that the writer's thread has ended before the table's handle closes.
   std::optional<TableFile> table;
   std::optional<LineWriter> output;
+  // With the progress shown, a stop is told as the failures are: the user saw a count.
+  const auto tellInterrupted = [&](unsigned long long written) {
+    if (progress.shown())
+      host.WriteStandardError(InterruptedLine(written, output ? output->nameShown() : "") + "\n");
+  };
 
   try {
     table.emplace(OpenTableFile(request.table, host));
+    table->CheckIsTable();
     TableReader reader(*table);
     const TableHeader header = reader.ReadHeader();
     table->KnowFigures(header);
     reader.SkipToHeaderLength(header);
     table->CheckRecordLength();
     // Only now, with the table known to be one, may an existing output be cut.
-    output.emplace(OpenOutput(request.output, table->facts(), host));
+    output.emplace(OpenOutput(request.output, table->facts(), request.lineEnd, host));
 
     reader.ReadRecords([&](uint8_t flag, std::string_view data) {
-      if (request.skipDeleted && flag == '*') {
-        ++skipped;
-      } else {
+      const bool deleted = flag == '*';
+      counts.deleted += deleted ? 1 : 0;
+      if (!(deleted && request.skipDeleted)) {
         output->Put(data);
-        ++converted;
+        ++counts.written;
       }
-      progress.Converted(converted + skipped, header.recordCount, *table);
+      progress.Converted(++read, header.recordCount, *table);
     });
     output->Close();
+    if (table->stopped()) {
+      progress.Clear();
+      tellInterrupted(counts.written);
+      return exit_status::kSignalBase + host.StopSignal().load();
+    }
     progress.Finish(
-        ConversionSummary(converted, skipped, header.recordLength, output->nameShown()));
-    if (table->stopped()) return exit_status::kSignalBase + host.StopSignal().load();
+        ConversionSummary(counts, header.recordLength, request.lineEnd, output->nameShown()));
     return exit_status::kNormal;
   } catch (const TerminationRequested& stop) {
     const bool cutInsideALine = output && output->EndAfterStop();
     progress.Clear();
+    tellInterrupted(output ? output->LinesWritten() : 0);
     if (cutInsideALine) {
       host.WriteStandardError("zorbel: " + output->nameShown() +
                               ": the last line is cut short: nothing more was taken within a "
