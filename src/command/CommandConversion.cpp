@@ -56,7 +56,7 @@ int ConvertOnCommandLine(const ConversionRequest& request, CommandHost& host) {
       return exit_status::kSignalBase + host.StopSignal().load();
     }
     progress.Finish(
-        ConversionSummary(counts, header.recordLength, request.lineEnd, output->nameShown()));
+        ConversionSummary(counts, header.recordLength, request.lineEnd));
     return exit_status::kNormal;
   } catch (const TerminationRequested& stop) {
     const bool cutInsideALine = output && output->EndAfterStop();

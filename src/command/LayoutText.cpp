@@ -25,7 +25,8 @@ std::string LayoutText(const std::string& tableShown, const TableLayout& layout,
       tableShown + ": " + layout.versionName + ", last updated " + LastUpdate(header) +
       ", code page " + (layout.codePage ? std::to_string(*layout.codePage) : "not given") + ", " +
       RecordsWord(header.recordCount) + ", header " + BytesWord(header.headerLength) + ", " +
-      LengthsWords(header.recordLength, lineEnd) + "\n";
+      LineWords(header.recordLength, lineEnd) + ", record " + BytesWord(header.recordLength) +
+      " with its flag\n";
   std::size_t nameWidth = 12;
   for (const FieldLayout& field : layout.fields)
     nameWidth = std::max(nameWidth, field.name.size() + 2);

@@ -17,12 +17,11 @@ std::string BytesWord(unsigned long long count) {
   return Counted(count, " byte", " bytes");
 }
 
-std::string LengthsWords(int recordLength, LineEnd lineEnd) {
+std::string LineWords(int recordLength, LineEnd lineEnd) {
   const std::string_view end = NameOf(lineEnd).words;
   const int lineLength = recordLength > 0 ? recordLength - 1 : 0;
   return "line " + BytesWord(static_cast<unsigned long long>(lineLength)) +
-         (end.empty() ? std::string(", no line end") : " + " + std::string(end)) + ", record " +
-         BytesWord(static_cast<unsigned long long>(recordLength)) + " with its flag";
+         (end.empty() ? std::string(", no line end") : " + " + std::string(end));
 }
 
 }  // namespace zorbel

@@ -11,8 +11,8 @@ namespace zorbel {
 std::string RecordsWord(unsigned long long count);
 // "1 byte", "32,768 bytes".
 std::string BytesWord(unsigned long long count);
-// A line's length as the dialogue shows it, the record's with its flag byte beside it:
-// "line 18 bytes + CR LF, record 19 bytes with its flag".
-std::string LengthsWords(int recordLength, LineEnd lineEnd);
+// A line's length as the dialogue shows it (the record's less its flag byte) and its end:
+// "line 18 bytes + CR LF".
+std::string LineWords(int recordLength, LineEnd lineEnd);
 
 }  // namespace zorbel

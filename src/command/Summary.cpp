@@ -4,12 +4,10 @@
 
 namespace zorbel {
 
-std::string ConversionSummary(const ConversionCounts& counts, int recordLength, LineEnd lineEnd,
-                              const std::string& outputShown) {
-  return RecordsWord(counts.written) + " written to " + outputShown + ", " +
+std::string ConversionSummary(const ConversionCounts& counts, int recordLength, LineEnd lineEnd) {
+  return RecordsWord(counts.written) + " written, " +
          WithThousands(static_cast<long long>(counts.deleted)) + " marked deleted " +
-         (counts.deletedSkipped ? "skipped" : "kept") + "; " +
-         LengthsWords(recordLength, lineEnd);
+         (counts.deletedSkipped ? "skipped" : "kept") + "; " + LineWords(recordLength, lineEnd);
 }
 
 std::string InterruptedLine(unsigned long long written, const std::string& outputShown) {

@@ -556,8 +556,7 @@ TEST_F(CommandConversionTest, SummaryOnlyOnATerminalAndNotWhenQuiet) {
   WriteFile("table.dbf", table.Bytes());
   EXPECT_EQ(Convert("table.dbf", "out.txt", true, true), 0);
   EXPECT_EQ(errors_,
-            "\r2 records written to out.txt, 1 marked deleted skipped; line 18 bytes + CR LF, "
-            "record 19 bytes with its flag\n");
+            "\r2 records written, 1 marked deleted skipped; line 18 bytes + CR LF\n");
   EXPECT_EQ(Convert("table.dbf", "out.txt", true, true, true), 0);
   EXPECT_EQ(errors_, "");
   EXPECT_EQ(Convert("table.dbf", "out.txt", true, false), 0);
@@ -595,7 +594,7 @@ class FailingSecondWriteHost : public GatheringCommandHost {
 
 // Every line a conversion may end with, exactly: what is wrong, and the counts in one style.
 TEST_F(CommandConversionTest, MessagesSayWhatHappened) {
-  const std::string summaryLengths = "; line 18 bytes + CR LF, record 19 bytes with its flag\n";
+  const std::string summaryLengths = "; line 18 bytes + CR LF\n";
   DbfTable withDeleted = SampleTable(3);
   withDeleted.deleted = {false, true, false};
   DbfTable one = SampleTable(1);
@@ -615,20 +614,18 @@ TEST_F(CommandConversionTest, MessagesSayWhatHappened) {
       {"EmptyOutputName", withDeleted.Bytes(), {.table = "table.dbf", .output = ""}, false,
        "zorbel: '': no such file\n"},
       {"DeletedKept", withDeleted.Bytes(), {.table = "table.dbf", .output = "out.txt"}, true,
-       "\r3 records written to out.txt, 1 marked deleted kept" + summaryLengths},
+       "\r3 records written, 1 marked deleted kept" + summaryLengths},
       {"DeletedSkipped", withDeleted.Bytes(),
        {.table = "table.dbf", .output = "out.txt", .skipDeleted = true}, true,
-       "\r2 records written to out.txt, 1 marked deleted skipped" + summaryLengths},
+       "\r2 records written, 1 marked deleted skipped" + summaryLengths},
       {"OneRecord", one.Bytes(), {.table = "table.dbf", .output = "out.txt"}, true,
-       "\r1 record written to out.txt, 0 marked deleted kept" + summaryLengths},
+       "\r1 record written, 0 marked deleted kept" + summaryLengths},
       {"LineOfOneByte", twoBytes.Bytes(),
        {.table = "table.dbf", .output = "out.txt", .lineEnd = LineEnd::kLf}, true,
-       "\r2 records written to out.txt, 0 marked deleted kept; line 1 byte + LF, record 2 bytes "
-       "with its flag\n"},
+       "\r2 records written, 0 marked deleted kept; line 1 byte + LF\n"},
       {"RecordOfOneByte", flagOnly.Bytes(),
        {.table = "table.dbf", .output = "out.txt", .lineEnd = LineEnd::kNone}, true,
-       "\r1 record written to out.txt, 0 marked deleted kept; line 0 bytes, no line end, record "
-       "1 byte with its flag\n"},
+       "\r1 record written, 0 marked deleted kept; line 0 bytes, no line end\n"},
   };
   for (const auto& c : cases) {
     std::filesystem::remove(folder_ + "/table.dbf");
@@ -730,8 +727,7 @@ TEST_F(CommandConversionTest, ProgressIsCutToTheWindow) {
       EXPECT_EQ(shown[i].size(), static_cast<std::size_t>(columns - 1)) << shown[i];
       EXPECT_NE(shown[i].find(" of 1"), std::string::npos) << shown[i];
     }
-    EXPECT_EQ(shown.back(), "100,000 records written to out.txt, 0 marked deleted kept; line 18 "
-                            "bytes + CR LF, record 19 bytes with its flag\n");
+    EXPECT_EQ(shown.back(), "100,000 records written, 0 marked deleted kept; line 18 bytes + CR LF\n");
   }
 }
 

@@ -126,7 +126,7 @@ TEST(CommandLineTest, HelpFitsEightyColumnsNamesTheManualAndShowsTheForms) {
   for (const char* text :
        {"man zorbel", "zorbel [-q] [--skip-deleted] [--line-end=crlf|lf|none] TABLE OUTPUT",
         "zorbel --layout [--json] [--line-end=crlf|lf|none] TABLE", "zorbel --help | --version",
-        "--quiet", "unique prefix"}) {
+        "--quiet", "any unique prefix"}) {
     EXPECT_NE(kHelpText.find(text), std::string_view::npos) << text;
   }
 }
