@@ -23,6 +23,11 @@ int ConvertOnCommandLine(const ConversionRequest& request, CommandHost& host) {
   // In this order, so that the writer's thread has ended before the table's handle closes.
   std::optional<TableFile> table;
   std::optional<LineWriter> output;
+  // Lines of no byte are in the file as soon as they are put.
+  const auto linesInTheFile = [&] {
+    if (!output) return 0ull;
+    return output->LinesEmpty() ? counts.written : output->LinesWritten();
+  };
   // With the progress shown, a stop is told as the failures are: the user saw a count.
   const auto tellInterrupted = [&](unsigned long long written) {
     if (progress.shown())
@@ -61,7 +66,7 @@ int ConvertOnCommandLine(const ConversionRequest& request, CommandHost& host) {
   } catch (const TerminationRequested& stop) {
     const bool cutInsideALine = output && output->EndAfterStop();
     progress.Clear();
-    tellInterrupted(output ? output->LinesWritten() : 0);
+    tellInterrupted(linesInTheFile());
     if (cutInsideALine) {
       host.WriteStandardError("zorbel: " + output->nameShown() +
                               ": the last line is cut short: nothing more was taken within a "
@@ -94,7 +99,7 @@ int ConvertOnCommandLine(const ConversionRequest& request, CommandHost& host) {
     }
     const CommandFailure& failure = earlier ? *earlier : tableOrOutput;
     std::string line = "zorbel: " + failure.name() + ": " + failure.what();
-    const unsigned long long written = output ? output->LinesWritten() : 0;
+    const unsigned long long written = linesInTheFile();
     if (written > 0) line += "; " + RecordsWord(written) + " written";
     progress.Clear();
     host.WriteStandardError(line + "\n");

@@ -63,8 +63,10 @@ class LineWriter {
   // Returns whether a piece of a line stays all the same.
   bool EndAfterStop();
 
-  // Lines that reached the file whole.
+  // Lines that reached the file whole; 0 while the lines put hold no byte.
   unsigned long long LinesWritten() const { return lineLength_ == 0 ? 0 : written_ / lineLength_; }
+  // A record of its flag alone without a line end: its lines hold no byte.
+  bool LinesEmpty() const { return lineLength_ == 0; }
   const std::string& nameShown() const { return nameShown_; }
 
  private:
