@@ -42,8 +42,8 @@ struct Expected {
 Expected Model(std::string_view table, bool skipDeleted, std::string_view lineEnd) {
   Expected expected;
   const auto byte = [&table](std::size_t at) { return static_cast<uint8_t>(table[at]); };
-  if (table.empty() || std::find(std::begin(kTableVersions), std::end(kTableVersions),
-                                 byte(0)) == std::end(kTableVersions)) {
+  if (table.empty() || std::find(std::begin(kTableVersions), std::end(kTableVersions), byte(0)) ==
+                           std::end(kTableVersions)) {
     return {"", 0, 0, true, true};
   }
   if (table.size() < 12) return {"", 0, 0, true, true};

@@ -60,8 +60,7 @@ int ConvertOnCommandLine(const ConversionRequest& request, CommandHost& host) {
       tellInterrupted(counts.written);
       return exit_status::kSignalBase + host.StopSignal().load();
     }
-    progress.Finish(
-        ConversionSummary(counts, header.recordLength, request.lineEnd));
+    progress.Finish(ConversionSummary(counts, header.recordLength, request.lineEnd));
     return exit_status::kNormal;
   } catch (const TerminationRequested& stop) {
     const bool cutInsideALine = output && output->EndAfterStop();

@@ -38,8 +38,7 @@ void Progress::Look(unsigned long long converted, uint32_t announced, const Tabl
 void Progress::Show(std::string line, bool cutToFit) {
   // A column short of the width: a terminal may wrap once its last column is written.
   const int columns = host_.StandardErrorColumns();
-  const std::size_t room =
-      columns > 1 ? static_cast<std::size_t>(columns - 1) : std::string::npos;
+  const std::size_t room = columns > 1 ? static_cast<std::size_t>(columns - 1) : std::string::npos;
   if (cutToFit && line.size() > room) line.resize(room);
   std::string text = "\r" + line;
   // The rest of the line before is blanked, but never past the window.

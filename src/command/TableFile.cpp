@@ -72,8 +72,7 @@ uint8_t TableFile::NextByteAfterRefill() {
 }
 
 void TableFile::EndsInsideHeader() const {
-  const std::string at =
-      "the table ends inside its header (at byte " + WithThousands(bytesTaken());
+  const std::string at = "the table ends inside its header (at byte " + WithThousands(bytesTaken());
   if (!header_) Fails(at + " of the 12 of its figures)");
   Fails(at + " of its " + WithThousands(header_->headerLength) + ")");
 }

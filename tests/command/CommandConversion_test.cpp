@@ -416,8 +416,7 @@ std::vector<FailureCase> FailureCases() {
       {"EndsInsideTheHeaderSkip", header.substr(0, 40),
        "zorbel: table.dbf: the table ends inside its header (at byte 40 of its 97)\n", kept},
       {"EndsInsideALongHeader", longHeaderCut,
-       "zorbel: table.dbf: the table ends inside its header (at byte 1,500 of its 2,000)\n",
-       kept},
+       "zorbel: table.dbf: the table ends inside its header (at byte 1,500 of its 2,000)\n", kept},
       // Its figures would give a header of 12,346 bytes: the version byte tells first.
       {"TextFileIsNoTable", "root:x:0:0:root:/root:/bin/bash\nbin:x:1:1:bin:/bin:/sbin/nologin\n",
        "zorbel: table.dbf: not a dBASE table (version byte 0x72)\n", kept},
@@ -555,8 +554,7 @@ TEST_F(CommandConversionTest, SummaryOnlyOnATerminalAndNotWhenQuiet) {
   table.deleted = {false, true, false};
   WriteFile("table.dbf", table.Bytes());
   EXPECT_EQ(Convert("table.dbf", "out.txt", true, true), 0);
-  EXPECT_EQ(errors_,
-            "\r2 records written, 1 marked deleted skipped; line 18 bytes + CR LF\n");
+  EXPECT_EQ(errors_, "\r2 records written, 1 marked deleted skipped; line 18 bytes + CR LF\n");
   EXPECT_EQ(Convert("table.dbf", "out.txt", true, true, true), 0);
   EXPECT_EQ(errors_, "");
   EXPECT_EQ(Convert("table.dbf", "out.txt", true, false), 0);
@@ -609,22 +607,40 @@ TEST_F(CommandConversionTest, MessagesSayWhatHappened) {
     bool terminal;
     std::string errors;
   } cases[] = {
-      {"EmptyTableName", "", {.table = "", .output = "out.txt"}, false,
+      {"EmptyTableName",
+       "",
+       {.table = "", .output = "out.txt"},
+       false,
        "zorbel: '': no such file\n"},
-      {"EmptyOutputName", withDeleted.Bytes(), {.table = "table.dbf", .output = ""}, false,
+      {"EmptyOutputName",
+       withDeleted.Bytes(),
+       {.table = "table.dbf", .output = ""},
+       false,
        "zorbel: '': no such file\n"},
-      {"DeletedKept", withDeleted.Bytes(), {.table = "table.dbf", .output = "out.txt"}, true,
+      {"DeletedKept",
+       withDeleted.Bytes(),
+       {.table = "table.dbf", .output = "out.txt"},
+       true,
        "\r3 records written, 1 marked deleted kept" + summaryLengths},
-      {"DeletedSkipped", withDeleted.Bytes(),
-       {.table = "table.dbf", .output = "out.txt", .skipDeleted = true}, true,
+      {"DeletedSkipped",
+       withDeleted.Bytes(),
+       {.table = "table.dbf", .output = "out.txt", .skipDeleted = true},
+       true,
        "\r2 records written, 1 marked deleted skipped" + summaryLengths},
-      {"OneRecord", one.Bytes(), {.table = "table.dbf", .output = "out.txt"}, true,
+      {"OneRecord",
+       one.Bytes(),
+       {.table = "table.dbf", .output = "out.txt"},
+       true,
        "\r1 record written, 0 marked deleted kept" + summaryLengths},
-      {"LineOfOneByte", twoBytes.Bytes(),
-       {.table = "table.dbf", .output = "out.txt", .lineEnd = LineEnd::kLf}, true,
+      {"LineOfOneByte",
+       twoBytes.Bytes(),
+       {.table = "table.dbf", .output = "out.txt", .lineEnd = LineEnd::kLf},
+       true,
        "\r2 records written, 0 marked deleted kept; line 1 byte + LF\n"},
-      {"RecordOfOneByte", flagOnly.Bytes(),
-       {.table = "table.dbf", .output = "out.txt", .lineEnd = LineEnd::kNone}, true,
+      {"RecordOfOneByte",
+       flagOnly.Bytes(),
+       {.table = "table.dbf", .output = "out.txt", .lineEnd = LineEnd::kNone},
+       true,
        "\r1 record written, 0 marked deleted kept; line 0 bytes, no line end\n"},
   };
   for (const auto& c : cases) {
@@ -642,7 +658,8 @@ TEST_F(CommandConversionTest, MessagesSayWhatHappened) {
 TEST_F(CommandConversionTest, SizeLimitIsFileTooLarge) {
   WriteFile("table.dbf", SampleTable(10).Bytes());
   FailingSecondWriteHost host(EFBIG);
-  host.standardOutput = ::open((folder_ + "/out.txt").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  host.standardOutput =
+      ::open((folder_ + "/out.txt").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
   ASSERT_GE(host.standardOutput, 0);
   EXPECT_EQ(ConvertOnCommandLine({.table = "table.dbf", .output = "-"}, host), 1);
   ::close(host.standardOutput);
@@ -660,9 +677,10 @@ TEST_F(CommandConversionTest, StopWithProgressShownSaysInterrupted) {
     EXPECT_EQ(
         ConvertOnCommandLine({.table = "table.dbf", .output = "out.txt", .quiet = quiet}, host),
         128 + SIGTERM);
-    EXPECT_EQ(host.errors, quiet ? "" : "zorbel: interrupted; " +
-                                            RecordsWord(RecordsBegunInTheFirstBlock()) +
-                                            " written to out.txt\n");
+    EXPECT_EQ(host.errors, quiet ? ""
+                                 : "zorbel: interrupted; " +
+                                       RecordsWord(RecordsBegunInTheFirstBlock()) +
+                                       " written to out.txt\n");
     EXPECT_EQ(ReadFile("out.txt").size(), RecordsBegunInTheFirstBlock() * 20);
   }
 }
@@ -676,9 +694,9 @@ TEST_F(CommandConversionTest, LineEndsAsAsked) {
   WriteFile("table.dbf", table.Bytes());
   for (const LineEndName& end : kLineEnds) {
     const std::string output = std::string(end.option) + ".txt";
-    EXPECT_EQ(ConvertOnCommandLine({.table = "table.dbf", .output = output, .lineEnd = end.end},
-                                   host_),
-              0)
+    EXPECT_EQ(
+        ConvertOnCommandLine({.table = "table.dbf", .output = output, .lineEnd = end.end}, host_),
+        0)
         << host_.errors;
     std::string expected;
     for (const std::string& record : table.records)
@@ -727,7 +745,8 @@ TEST_F(CommandConversionTest, ProgressIsCutToTheWindow) {
       EXPECT_EQ(shown[i].size(), static_cast<std::size_t>(columns - 1)) << shown[i];
       EXPECT_NE(shown[i].find(" of 1"), std::string::npos) << shown[i];
     }
-    EXPECT_EQ(shown.back(), "100,000 records written, 0 marked deleted kept; line 18 bytes + CR LF\n");
+    EXPECT_EQ(shown.back(),
+              "100,000 records written, 0 marked deleted kept; line 18 bytes + CR LF\n");
   }
 }
 

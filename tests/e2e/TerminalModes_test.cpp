@@ -113,7 +113,8 @@ TEST(TerminalModes, AWindowTooSmallAtTheEndGetsTheScreenAsLines) {
   const std::string lines = output.substr(banner);
   EXPECT_EQ(lines.find('\x1b'), std::string::npos) << "plain lines";
   const std::size_t box = lines.find("Convert a dBASE file to a Fixed Length ASCII File");
-  const std::size_t prompt = lines.find("\r\n   " + std::string(kTablePrompt) + "missing*Break*\r\n");
+  const std::size_t prompt =
+      lines.find("\r\n   " + std::string(kTablePrompt) + "missing*Break*\r\n");
   EXPECT_NE(box, std::string::npos) << lines;
   EXPECT_NE(prompt, std::string::npos) << lines;
   EXPECT_LT(box, prompt) << lines;

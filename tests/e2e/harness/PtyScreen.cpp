@@ -83,7 +83,8 @@ PtyScreen::PtyScreen(const PtyLaunch& launch) : columns_(launch.columns), rows_(
   }
   int output = slave;
   if (!launch.standardOutputFile.empty()) {
-    output = open(launch.standardOutputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    output =
+        open(launch.standardOutputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (output < 0) Fail("open " + launch.standardOutputFile);
   }
 
