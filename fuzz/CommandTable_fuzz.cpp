@@ -4,9 +4,12 @@
 // error holds the one failure line or, on a terminal, the summary.
 //
 // The input: a byte of options (bit 0 --skip-deleted, bit 1 standard error a terminal, bit 2 the
-// table a FIFO, bit 3 the output a device), a count (0-7) and that many read lengths, a count
-// (0-3) and that many write lengths (0: as asked), then the table.
+// table a FIFO, bit 3 the output a device, bits 4-5 the line end: CR LF, LF, none, CR LF), a
+// count (0-7) and that many read lengths, a count (0-3) and that many write lengths (0: as
+// asked), then the table.
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "FuzzCheck.h"
@@ -20,19 +23,29 @@ namespace {
 
 constexpr uint8_t kEndMarker = 0x1A;
 constexpr long kLargestRecordLength = 32768;
+// The version bytes of the formats the layout reads: any other first byte is no table.
+constexpr uint8_t kTableVersions[] = {0x02, 0x03, 0x04, 0x05, 0x30, 0x31, 0x32, 0x43,
+                                      0x63, 0x83, 0x8B, 0x8C, 0xCB, 0xF5, 0xFB};
+constexpr const char* kLineEndBytes[] = {"\r\n", "\n", "", "\r\n"};
+constexpr LineEnd kLineEndOptions[] = {LineEnd::kCrLf, LineEnd::kLf, LineEnd::kNone,
+                                       LineEnd::kCrLf};
 
 struct Expected {
   std::string lines;  // all of them, or the whole lines before the failure
-  long records = 0;   // records converted, kept or not
-  long skipped = 0;   // left out as deleted
+  long records = 0;   // records converted
+  long deleted = 0;   // marked deleted, kept or left out
   bool fails = false;
   bool failsInHeader = false;  // before the output is opened: it stays as it was
 };
 
 // The conversion as the table's bytes define it, written apart from the program's reader.
-Expected Model(std::string_view table, bool skipDeleted) {
+Expected Model(std::string_view table, bool skipDeleted, std::string_view lineEnd) {
   Expected expected;
   const auto byte = [&table](std::size_t at) { return static_cast<uint8_t>(table[at]); };
+  if (table.empty() || std::find(std::begin(kTableVersions), std::end(kTableVersions), byte(0)) ==
+                           std::end(kTableVersions)) {
+    return {"", 0, 0, true, true};
+  }
   if (table.size() < 12) return {"", 0, 0, true, true};
   const std::size_t headerLength = byte(8) | std::size_t{byte(9)} << 8;
   const long recordLength = byte(10) | long{byte(11)} << 8;
@@ -44,11 +57,10 @@ Expected Model(std::string_view table, bool skipDeleted) {
       expected.fails = true;
       return expected;
     }
-    if (skipDeleted && byte(at) == '*') {
-      ++expected.skipped;
-    } else {
+    if (byte(at) == '*') ++expected.deleted;
+    if (!skipDeleted || byte(at) != '*') {
       expected.lines.append(table.substr(at + 1, static_cast<std::size_t>(recordLength - 1)));
-      expected.lines += "\r\n";
+      expected.lines += lineEnd;
       ++expected.records;
     }
     at += static_cast<std::size_t>(recordLength);
@@ -87,9 +99,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   request.table = "t.dbf";
   request.output = "o.txt";
   request.skipDeleted = (options & 0x01) != 0;
+  const int lineEnd = (options >> 4) & 0x03;
+  request.lineEnd = kLineEndOptions[lineEnd];
   const int status = ConvertOnCommandLine(request, host);
 
-  const Expected expected = Model(table, request.skipDeleted);
+  const Expected expected = Model(table, request.skipDeleted, kLineEndBytes[lineEnd]);
   const std::string output = host.files.Bytes("o.txt").value_or("(gone)");
   Require(output == (expected.failsInHeader ? before : expected.lines),
           "the output holds exactly the model's whole lines, or what it held before the table "
@@ -99,12 +113,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (!host.errorIsTerminal) {
       Require(host.errors.empty(), "a conversion off a terminal prints nothing");
     } else {
-      const std::string summary = RecordsWord(static_cast<unsigned long long>(expected.records)) +
-                                  " written, " + WithThousands(expected.skipped) +
-                                  " skipped as deleted";
-      Require(host.errors.find(summary) != std::string::npos &&
-                  std::string_view(host.errors).ends_with(" to o.txt\n"),
-              "on a terminal the summary counts the records written and skipped");
+      const std::string summary = "\r" +
+                                  RecordsWord(static_cast<unsigned long long>(expected.records)) +
+                                  " written, " + WithThousands(expected.deleted) +
+                                  " marked deleted " + (request.skipDeleted ? "skipped" : "kept");
+      Require(host.errors.find(summary) != std::string::npos && host.errors.ends_with("\n"),
+              "on a terminal the summary counts the records written and those marked deleted");
     }
     return 0;
   }

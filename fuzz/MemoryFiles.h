@@ -162,6 +162,7 @@ class MemoryCommandHost : public CommandHost {
   FileSystem::Handle StandardOutput() const override { return -1; }
   void WriteStandardError(std::string_view text) override { errors += text; }
   bool StandardErrorIsTerminal() const override { return errorIsTerminal; }
+  int StandardErrorColumns() const override { return errorColumns; }
   const std::atomic<int>& StopSignal() const override { return stop_; }
   int BrokenPipeSignal() const override { return SIGPIPE; }
   bool StandardStreamClosed(StandardStream) const override { return false; }
@@ -173,6 +174,7 @@ class MemoryCommandHost : public CommandHost {
   MemoryFiles files;
   std::string errors;
   bool errorIsTerminal = false;
+  int errorColumns = 0;
 
  private:
   std::atomic<int> stop_{0};

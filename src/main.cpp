@@ -15,6 +15,7 @@
 #include "dialogue/MainRoutine.h"
 #include "error/ExitStatus.h"
 #include "error/TerminationRequested.h"
+#include "host/DialogueNotices.h"
 #include "host/DialogueStart.h"
 #include "host/HostChanges.h"
 #include "host/HostCommand.h"
@@ -50,6 +51,8 @@ int RunOnHost(const ClosedStandardStreams& closed) {
   }
   const bool inputIsTerminal = isatty(STDIN_FILENO) == 1;
   const bool outputIsTerminal = isatty(STDOUT_FILENO) == 1;
+  if (const auto notice = RedirectedScreenNotice(inputIsTerminal, outputIsTerminal))
+    WriteWhole(STDERR_FILENO, *notice);
 
   // Declared in the order they are needed; destroyed in reverse, so the terminal is handed
   // back on every way out.
@@ -89,6 +92,7 @@ int RunOnHost(const ClosedStandardStreams& closed) {
   reader.Stop();
   rawMode.Restore();
   if (!outputIsTerminal) WriteWhole(STDOUT_FILENO, lastScreen.RenderText());
+  if (tty) WriteWhole(STDOUT_FILENO, FinalScreenLeftReadable(*tty));
   return status;
 }
 

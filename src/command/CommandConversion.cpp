@@ -18,39 +18,54 @@ namespace zorbel {
 
 int ConvertOnCommandLine(const ConversionRequest& request, CommandHost& host) {
   Progress progress(host, host.StandardErrorIsTerminal() && !request.quiet);
-  unsigned long long converted = 0;
-  unsigned long long skipped = 0;
+  ConversionCounts counts{.deletedSkipped = request.skipDeleted};
+  unsigned long long read = 0;
   // In this order, so that the writer's thread has ended before the table's handle closes.
   std::optional<TableFile> table;
   std::optional<LineWriter> output;
+  // Lines of no byte are in the file as soon as they are put.
+  const auto linesInTheFile = [&] {
+    if (!output) return 0ull;
+    return output->LinesEmpty() ? counts.written : output->LinesWritten();
+  };
+  // With the progress shown, a stop is told as the failures are: the user saw a count.
+  const auto tellInterrupted = [&](unsigned long long written) {
+    if (progress.shown())
+      host.WriteStandardError(InterruptedLine(written, output ? output->nameShown() : "") + "\n");
+  };
 
   try {
     table.emplace(OpenTableFile(request.table, host));
+    table->CheckIsTable();
     TableReader reader(*table);
     const TableHeader header = reader.ReadHeader();
     table->KnowFigures(header);
     reader.SkipToHeaderLength(header);
     table->CheckRecordLength();
     // Only now, with the table known to be one, may an existing output be cut.
-    output.emplace(OpenOutput(request.output, table->facts(), host));
+    output.emplace(OpenOutput(request.output, table->facts(), request.lineEnd, host));
 
     reader.ReadRecords([&](uint8_t flag, std::string_view data) {
-      if (request.skipDeleted && flag == '*') {
-        ++skipped;
-      } else {
+      const bool deleted = flag == '*';
+      counts.deleted += deleted ? 1 : 0;
+      if (!(deleted && request.skipDeleted)) {
         output->Put(data);
-        ++converted;
+        ++counts.written;
       }
-      progress.Converted(converted + skipped, header.recordCount, *table);
+      progress.Converted(++read, header.recordCount, *table);
     });
     output->Close();
-    progress.Finish(
-        ConversionSummary(converted, skipped, header.recordLength, output->nameShown()));
-    if (table->stopped()) return exit_status::kSignalBase + host.StopSignal().load();
+    if (table->stopped()) {
+      progress.Clear();
+      tellInterrupted(counts.written);
+      return exit_status::kSignalBase + host.StopSignal().load();
+    }
+    progress.Finish(ConversionSummary(counts, header.recordLength, request.lineEnd));
     return exit_status::kNormal;
   } catch (const TerminationRequested& stop) {
     const bool cutInsideALine = output && output->EndAfterStop();
     progress.Clear();
+    tellInterrupted(linesInTheFile());
     if (cutInsideALine) {
       host.WriteStandardError("zorbel: " + output->nameShown() +
                               ": the last line is cut short: nothing more was taken within a "
@@ -83,7 +98,7 @@ int ConvertOnCommandLine(const ConversionRequest& request, CommandHost& host) {
     }
     const CommandFailure& failure = earlier ? *earlier : tableOrOutput;
     std::string line = "zorbel: " + failure.name() + ": " + failure.what();
-    const unsigned long long written = output ? output->LinesWritten() : 0;
+    const unsigned long long written = linesInTheFile();
     if (written > 0) line += "; " + RecordsWord(written) + " written";
     progress.Clear();
     host.WriteStandardError(line + "\n");

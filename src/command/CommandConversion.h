@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "command/LineEnd.h"
 #include "runtime/CommandHost.h"
 
 namespace zorbel {
@@ -14,6 +15,7 @@ struct ConversionRequest {
   std::string output;  // a host path, or "-" for standard output
   bool quiet = false;
   bool skipDeleted = false;
+  LineEnd lineEnd = LineEnd::kCrLf;
 };
 
 // The exit status: 0, 1 after a failure (one line on standard error), 128 + n after stop

@@ -45,12 +45,14 @@ int RunForm(const CommandForm& form, CommandHost& host) {
     case CommandForm::kDialogue:
       break;  // not a command-line form; main starts the dialogue itself
     case CommandForm::kLayout:
-      return ShowLayoutOnCommandLine({.table = form.table, .json = form.json}, host);
+      return ShowLayoutOnCommandLine(
+          {.table = form.table, .json = form.json, .lineEnd = form.lineEnd}, host);
     case CommandForm::kConvert:
       return ConvertOnCommandLine({.table = form.table,
                                    .output = form.output,
                                    .quiet = form.quiet,
-                                   .skipDeleted = form.skipDeleted},
+                                   .skipDeleted = form.skipDeleted,
+                                   .lineEnd = form.lineEnd},
                                   host);
   }
   return exit_status::kFailure;
@@ -79,6 +81,51 @@ std::optional<std::string> RefusedStreamOrName(const CommandForm& form, CommandH
   return std::nullopt;
 }
 
+namespace {
+
+enum class Option { kQuiet, kSkipDeleted, kLineEnd, kLayout, kJson, kHelp, kVersion };
+
+struct OptionName {
+  std::string_view name;
+  Option option;
+  bool takesValue = false;
+};
+
+// Every long option; a unique prefix of one is that one, as GNU tools take them.
+constexpr OptionName kLongOptions[] = {
+    {"--quiet", Option::kQuiet},
+    {"--skip-deleted", Option::kSkipDeleted},
+    {"--line-end", Option::kLineEnd, true},
+    {"--layout", Option::kLayout},
+    {"--json", Option::kJson},
+    {"--help", Option::kHelp},
+    {"--version", Option::kVersion},
+};
+
+// "--a", "--a or --b", "--a, --b or --c".
+std::string Alternatives(const std::vector<const OptionName*>& options) {
+  std::string words;
+  for (std::size_t i = 0; i < options.size(); ++i) {
+    if (i > 0) words += i + 1 == options.size() ? " or " : ", ";
+    words.append(options[i]->name);
+  }
+  return words;
+}
+
+// The long option a name or a prefix of one stands for.
+std::variant<const OptionName*, UsageError> LongOption(std::string_view given) {
+  std::vector<const OptionName*> matches;
+  for (const OptionName& option : kLongOptions) {
+    if (option.name == given) return &option;
+    if (option.name.starts_with(given)) matches.push_back(&option);
+  }
+  if (matches.size() == 1) return matches[0];
+  if (matches.empty()) return UsageError{"unknown option " + Quoted(given)};
+  return UsageError{"option " + Quoted(given) + " is ambiguous: " + Alternatives(matches)};
+}
+
+}  // namespace
+
 std::variant<CommandForm, UsageError> ParseCommandLine(
     std::span<const std::string_view> arguments) {
   CommandForm form;
@@ -87,35 +134,87 @@ std::variant<CommandForm, UsageError> ParseCommandLine(
   bool layout = false;
   bool help = false;
   bool version = false;
-  const std::pair<std::string_view, bool*> flags[] = {
-      {"-q", &form.quiet},   {"--skip-deleted", &form.skipDeleted},
-      {"--layout", &layout}, {"--json", &form.json},
-      {"--help", &help},     {"--version", &version},
+  // The first thing wrong; told only when neither --help nor --version is given.
+  std::optional<UsageError> wrong;
+  const auto note = [&wrong](UsageError error) {
+    if (!wrong) wrong = std::move(error);
   };
   std::vector<std::string_view> names;
-  int optionsGiven = 0;
   bool optionsEnded = false;
-  for (const std::string_view argument : arguments) {
+  for (std::size_t at = 0; at < arguments.size(); ++at) {
+    const std::string_view argument = arguments[at];
     if (optionsEnded || argument == "-" || !argument.starts_with("-")) {
       names.push_back(argument);
-    } else if (argument == "--") {
+      continue;
+    }
+    if (argument == "--") {
       optionsEnded = true;
-    } else {
-      const auto flag = std::find_if(std::begin(flags), std::end(flags),
-                                     [&](const auto& f) { return f.first == argument; });
-      if (flag == std::end(flags)) return UsageError{"unknown option " + Quoted(argument)};
-      *flag->second = true;
-      ++optionsGiven;
+      continue;
+    }
+    if (argument == "-q") {
+      form.quiet = true;
+      continue;
+    }
+    if (!argument.starts_with("--")) {
+      note(UsageError{"unknown option " + Quoted(argument)});
+      continue;
+    }
+    const std::size_t equals = argument.find('=');
+    const auto found = LongOption(argument.substr(0, equals));
+    if (const auto* error = std::get_if<UsageError>(&found)) {
+      note(*error);
+      continue;
+    }
+    const OptionName& option = *std::get<const OptionName*>(found);
+    std::optional<std::string_view> value;
+    if (equals != std::string_view::npos) {
+      value = argument.substr(equals + 1);
+      if (!option.takesValue) {
+        note(UsageError{"option " + Quoted(option.name) + " takes no value"});
+        continue;
+      }
+    } else if (option.takesValue) {
+      if (at + 1 == arguments.size()) {
+        note(UsageError{"option " + Quoted(option.name) + " needs a value"});
+        continue;
+      }
+      value = arguments[++at];
+    }
+    switch (option.option) {
+      case Option::kQuiet:
+        form.quiet = true;
+        break;
+      case Option::kSkipDeleted:
+        form.skipDeleted = true;
+        break;
+      case Option::kLayout:
+        layout = true;
+        break;
+      case Option::kJson:
+        form.json = true;
+        break;
+      case Option::kHelp:
+        help = true;
+        break;
+      case Option::kVersion:
+        version = true;
+        break;
+      case Option::kLineEnd:
+        if (const auto end = LineEndOfOption(*value)) {
+          form.lineEnd = *end;
+        } else {
+          note(UsageError{"--line-end takes crlf, lf or none, not " + Quoted(*value)});
+        }
+        break;
     }
   }
 
+  // Whatever else is given, as GNU tools answer them.
   if (help || version) {
-    if (optionsGiven > 1 || !names.empty() || optionsEnded) {
-      return UsageError{std::string(help ? "--help" : "--version") + " takes nothing else"};
-    }
     form.kind = help ? CommandForm::kHelp : CommandForm::kVersion;
     return form;
   }
+  if (wrong) return *wrong;
   if (layout) {
     if (form.quiet || form.skipDeleted) {
       return UsageError{"--layout takes no " + std::string(form.quiet ? "-q" : "--skip-deleted")};

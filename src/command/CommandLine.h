@@ -9,6 +9,7 @@
 #include <string_view>
 #include <variant>
 
+#include "command/LineEnd.h"
 #include "error/ExitStatus.h"
 #include "runtime/CommandHost.h"
 
@@ -20,6 +21,7 @@ struct CommandForm {
   bool quiet = false;
   bool skipDeleted = false;
   bool json = false;
+  LineEnd lineEnd = LineEnd::kCrLf;
   std::string table;
   std::string output;
 };
@@ -29,7 +31,8 @@ struct UsageError {
   std::string what;
 };
 
-// The arguments after the program's name. Nothing is opened here.
+// The arguments after the program's name. Nothing is opened here. --help, then --version, wins
+// over every other argument, wrong ones included; a long option may be cut to a unique prefix.
 std::variant<CommandForm, UsageError> ParseCommandLine(std::span<const std::string_view> arguments);
 
 // Why the form cannot run, before anything is opened: a standard stream it uses was closed at the

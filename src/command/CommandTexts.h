@@ -4,31 +4,36 @@
 
 namespace zorbel {
 
-inline constexpr std::string_view kVersionText = "zorbel 1.0\n";
+// As GNU tools give it: the name and version, the copyright, the license in one line.
+inline constexpr std::string_view kVersionText =
+    "zorbel 1.0\n"
+    "Copyright (C) 2026 The zorbel developers\n"
+    "License MIT <https://opensource.org/licenses/MIT>: free to use, change and share; "
+    "no warranty.\n";
 
 // Every line under 80 characters, so that it never wraps on an 80-column terminal.
 inline constexpr std::string_view kHelpText =
     "Usage: zorbel\n"
-    "       zorbel [-q] [--skip-deleted] TABLE OUTPUT\n"
-    "       zorbel --layout [--json] TABLE\n"
+    "       zorbel [-q] [--skip-deleted] [--line-end=crlf|lf|none] TABLE OUTPUT\n"
+    "       zorbel --layout [--json] [--line-end=crlf|lf|none] TABLE\n"
     "       zorbel --help | --version\n"
     "\n"
     "Converts a dBASE table (.DBF) into a fixed-length text file: every record,\n"
     "without its deletion flag, becomes one line of its stored bytes ended by CR LF.\n"
-    "\n"
     "With no arguments zorbel asks for the two names on an 80 x 25 screen. Any key\n"
     "stops a conversion, Ctrl+C at a prompt cancels.\n"
     "\n"
     "With TABLE and OUTPUT it converts without the dialogue; '-' names standard\n"
     "input or output, an existing OUTPUT is replaced.\n"
-    "  -q              no progress line on a terminal\n"
+    "  -q, --quiet     no progress line on a terminal\n"
     "  --skip-deleted  leave out the records marked deleted\n"
+    "  --line-end=END  end each line with crlf (the default), lf, or none at all\n"
     "  --layout        show which columns of a line hold which field, then exit\n"
     "  --json          the layout as one JSON object\n"
     "  --              the names that follow are names, even when they begin with -\n"
-    "  --help          show this text and exit\n"
+    "  --help          show this text and exit, whatever else is given\n"
     "  --version       show the version and exit\n"
-    "\n"
+    "Long options may be shortened to any unique prefix (--skip, --lay).\n"
     "Exit status: 0 done, 1 a failure, 2 a usage error, 128+n ended by signal n.\n"
     "The manual: man zorbel\n";
 

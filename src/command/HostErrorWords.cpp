@@ -18,8 +18,9 @@ std::string HostErrorWords(int error) {
       return "a directory";
     case ENOSPC:
     case EDQUOT:
-    case EFBIG:
       return "the medium is full";
+    case EFBIG:
+      return "file too large";
     case EPIPE:
       return "the reader closed the pipe";
     case EROFS:

@@ -27,10 +27,12 @@ int ShowLayoutOnCommandLine(const LayoutRequest& request, CommandHost& host) {
   const std::string shown = NameShown(request.table, FailedSide::kTable);
   try {
     TableFile table = OpenTableFile(request.table, host);
+    table.CheckIsTable();
     const TableLayout layout = ReadLayoutOf(table);
     for (const std::string& warning : layout.warnings)
       host.WriteStandardError("zorbel: " + shown + ": warning: " + warning + "\n");
-    const std::string text = request.json ? LayoutJson(shown, layout) : LayoutText(shown, layout);
+    const std::string text = request.json ? LayoutJson(shown, layout, request.lineEnd)
+                                          : LayoutText(shown, layout, request.lineEnd);
     std::size_t done = 0;
     // A text this short goes as well in pieces, whatever standard output is.
     const int error = WriteEvery(host.Files(), host.StandardOutput(), text, done, FileKind::kOther);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "command/LineEnd.h"
 #include "command/TableFile.h"
 #include "runtime/CommandHost.h"
 #include "table/TableLayout.h"
@@ -14,6 +15,7 @@ TableLayout ReadLayoutOf(TableFile& table);
 struct LayoutRequest {
   std::string table;  // a host path, or "-" for standard input
   bool json = false;
+  LineEnd lineEnd = LineEnd::kCrLf;  // of the lines the layout describes
 };
 
 // Prints the layout on standard output and its warnings on standard error. The exit status as

@@ -1,5 +1,6 @@
 #include "command/LayoutJson.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "codepage/Cp437.h"
@@ -34,7 +35,7 @@ std::string JsonString(std::string_view bytes) {
   return out + "\"";
 }
 
-std::string LayoutJson(const std::string& tableShown, const TableLayout& layout) {
+std::string LayoutJson(const std::string& tableShown, const TableLayout& layout, LineEnd lineEnd) {
   const TableHeader& header = layout.header;
   std::string json = "{\n";
   json += "  \"table\": " + JsonString(tableShown) + ",\n";
@@ -46,6 +47,9 @@ std::string LayoutJson(const std::string& tableShown, const TableLayout& layout)
   json += "  \"records\": " + std::to_string(header.recordCount) + ",\n";
   json += "  \"headerLength\": " + std::to_string(header.headerLength) + ",\n";
   json += "  \"recordLength\": " + std::to_string(header.recordLength) + ",\n";
+  // The line as the dialogue shows its length, without its end.
+  json += "  \"lineLength\": " + std::to_string(std::max(header.DataLength(), 0)) + ",\n";
+  json += "  \"lineEnd\": " + JsonString(NameOf(lineEnd).option) + ",\n";
   json += "  \"fields\": [";
   for (std::size_t i = 0; i < layout.fields.size(); ++i) {
     const FieldLayout& field = layout.fields[i];

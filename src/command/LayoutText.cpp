@@ -19,13 +19,14 @@ std::string RightAligned(const std::string& text, std::size_t width) {
 
 }  // namespace
 
-std::string LayoutText(const std::string& tableShown, const TableLayout& layout) {
+std::string LayoutText(const std::string& tableShown, const TableLayout& layout, LineEnd lineEnd) {
   const TableHeader& header = layout.header;
   std::string text =
       tableShown + ": " + layout.versionName + ", last updated " + LastUpdate(header) +
       ", code page " + (layout.codePage ? std::to_string(*layout.codePage) : "not given") + ", " +
-      RecordsWord(header.recordCount) + ", header " + std::to_string(header.headerLength) +
-      " bytes, record " + std::to_string(header.recordLength) + " bytes\n";
+      RecordsWord(header.recordCount) + ", header " + BytesWord(header.headerLength) + ", " +
+      LineWords(header.recordLength, lineEnd) + ", record " + BytesWord(header.recordLength) +
+      " with its flag\n";
   std::size_t nameWidth = 12;
   for (const FieldLayout& field : layout.fields)
     nameWidth = std::max(nameWidth, field.name.size() + 2);
@@ -33,10 +34,10 @@ std::string LayoutText(const std::string& tableShown, const TableLayout& layout)
   for (const FieldLayout& field : layout.fields) {
     text += Padded(Cp437ToUtf8(field.name), field.name.size(), nameWidth);
     text += Padded(Cp437ToUtf8(std::string(1, static_cast<char>(field.type))), 1, 4);
-    text += "  " + RightAligned(std::to_string(field.length), 6);
-    text += "  " + RightAligned(std::to_string(field.decimals), 8);
-    text += "  " + RightAligned(std::to_string(field.first), 5);
-    text += "  " + RightAligned(std::to_string(field.last), 4);
+    text += "  " + RightAligned(WithThousands(field.length), 6);
+    text += "  " + RightAligned(WithThousands(field.decimals), 8);
+    text += "  " + RightAligned(WithThousands(field.first), 5);
+    text += "  " + RightAligned(WithThousands(field.last), 4);
     if (field.hidden) text += "  hidden";
     text += "\n";
   }

@@ -1,5 +1,6 @@
 #include "command/LineWriter.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <utility>
@@ -23,7 +24,11 @@ LineWriter::LineWriter(CommandHost& host, OpenedOutput output)
       handle_(std::move(output.handle)),
       nameShown_(std::move(output.nameShown)),
       kind_(output.kind),
-      start_(output.start) {}
+      start_(output.start),
+      lineEndLength_(NameOf(output.lineEnd).bytes.size()) {
+  const std::string_view bytes = NameOf(output.lineEnd).bytes;
+  std::copy(bytes.begin(), bytes.end(), lineEnd_.begin());
+}
 
 void LineWriter::Close() {
   if (!handle_.IsOpen()) return;

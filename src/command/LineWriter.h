@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "command/BlockWriter.h"
+#include "command/LineEnd.h"
 #include "runtime/CommandHost.h"
 #include "runtime/FileSystem.h"
 
@@ -26,6 +27,7 @@ struct OpenedOutput {
   std::string nameShown;
   FileKind kind = FileKind::kOther;
   uint64_t start = 0;  // where the first line lands in a regular file
+  LineEnd lineEnd = LineEnd::kCrLf;
 };
 
 // The converted lines, gathered in one large block and written a block at a time. Only whole
@@ -38,13 +40,15 @@ class LineWriter {
   LineWriter(CommandHost& host, OpenedOutput output);
 
   // Inline: it comes once a record.
+  // The line end's two bytes are always copied, the ones past a shorter end overwritten by the
+  // next line or never written: a copy of fixed size costs no call.
   void Put(std::string_view data) {
-    const std::size_t lineLength = data.size() + kLineEnd.size();
-    if (kLineBlockSize - filled_ < lineLength) HandOver();
+    if (kLineBlockSize - filled_ < data.size() + kLongestLineEnd) HandOver();
+    const std::size_t lineLength = data.size() + lineEndLength_;
     lineLength_ = lineLength;
     char* at = block_ + filled_;
     CopyData(at, data.data(), data.size());
-    std::memcpy(at + data.size(), kLineEnd.data(), kLineEnd.size());
+    std::memcpy(at + data.size(), lineEnd_.data(), kLongestLineEnd);
     filled_ += lineLength;
   }
 
@@ -59,12 +63,14 @@ class LineWriter {
   // Returns whether a piece of a line stays all the same.
   bool EndAfterStop();
 
-  // Lines that reached the file whole.
+  // Lines that reached the file whole; 0 while the lines put hold no byte.
   unsigned long long LinesWritten() const { return lineLength_ == 0 ? 0 : written_ / lineLength_; }
+  // A record of its flag alone without a line end: its lines hold no byte.
+  bool LinesEmpty() const { return lineLength_ == 0; }
   const std::string& nameShown() const { return nameShown_; }
 
  private:
-  static constexpr std::string_view kLineEnd = "\r\n";
+  static constexpr std::size_t kLongestLineEnd = 2;
   // To a regular file, four blocks in a ring: the thread then rarely waits
   // for a block, nor the conversion for the thread to wake.
   static constexpr std::size_t kBlocks = 4;
@@ -94,6 +100,8 @@ class LineWriter {
   std::string nameShown_;
   FileKind kind_;
   uint64_t start_;
+  std::array<char, kLongestLineEnd> lineEnd_{};
+  std::size_t lineEndLength_;
   // Not cleared: only the bytes Put fills are ever written. The first is made here, the others
   // with the thread.
   std::array<std::unique_ptr<char[]>, kBlocks> blocks_ = {

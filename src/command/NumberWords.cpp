@@ -1,16 +1,27 @@
 #include "command/NumberWords.h"
 
 namespace zorbel {
+namespace {
 
-std::string WithThousands(unsigned long long value) {
-  std::string digits = std::to_string(value);
-  for (auto at = static_cast<long>(digits.size()) - 3; at > 0; at -= 3)
-    digits.insert(static_cast<std::size_t>(at), 1, ',');
-  return digits;
+std::string Counted(unsigned long long count, const char* one, const char* many) {
+  return WithThousands(static_cast<long long>(count)) + (count == 1 ? one : many);
 }
 
+}  // namespace
+
 std::string RecordsWord(unsigned long long count) {
-  return WithThousands(count) + (count == 1 ? " record" : " records");
+  return Counted(count, " record", " records");
+}
+
+std::string BytesWord(unsigned long long count) {
+  return Counted(count, " byte", " bytes");
+}
+
+std::string LineWords(int recordLength, LineEnd lineEnd) {
+  const std::string_view end = NameOf(lineEnd).words;
+  const int lineLength = recordLength > 0 ? recordLength - 1 : 0;
+  return "line " + BytesWord(static_cast<unsigned long long>(lineLength)) +
+         (end.empty() ? std::string(", no line end") : " + " + std::string(end));
 }
 
 }  // namespace zorbel

@@ -2,11 +2,17 @@
 
 #include <string>
 
+#include "command/LineEnd.h"
+#include "table/NumberText.h"
+
 namespace zorbel {
 
-// A whole number with a comma every three digits.
-std::string WithThousands(unsigned long long value);
 // "1 record", "2,000 records".
 std::string RecordsWord(unsigned long long count);
+// "1 byte", "32,768 bytes".
+std::string BytesWord(unsigned long long count);
+// A line's length as the dialogue shows it (the record's less its flag byte) and its end:
+// "line 18 bytes + CR LF".
+std::string LineWords(int recordLength, LineEnd lineEnd);
 
 }  // namespace zorbel

@@ -9,7 +9,8 @@
 
 namespace zorbel {
 
-LineWriter OpenOutput(const std::string& name, const FileFacts& table, CommandHost& host) {
+LineWriter OpenOutput(const std::string& name, const FileFacts& table, LineEnd lineEnd,
+                      CommandHost& host) {
   FileSystem& files = host.Files();
   const std::string shown = NameShown(name, FailedSide::kOutput);
   const bool guarded = table.kind == FileKind::kRegular;
@@ -35,7 +36,7 @@ LineWriter OpenOutput(const std::string& name, const FileFacts& table, CommandHo
       if (at.error != 0) throw failed(at.error);
       start = at.offset;
     }
-    return LineWriter(host, {std::move(handle), shown, kind, start});
+    return LineWriter(host, {std::move(handle), shown, kind, start, lineEnd});
   }
   if (isTable(files.FactsOfPath(name))) throw itself();
   FileSystem::OpenResult opened = files.OpenForWriting(name);
@@ -55,7 +56,7 @@ LineWriter OpenOutput(const std::string& name, const FileFacts& table, CommandHo
   if (file.facts.kind == FileKind::kRegular && file.facts.size != 0) {
     if (const int error = files.CutTo(handle.get(), 0); error != 0) throw failed(error);
   }
-  return LineWriter(host, {std::move(handle), shown, file.facts.kind, 0});
+  return LineWriter(host, {std::move(handle), shown, file.facts.kind, 0, lineEnd});
 }
 
 }  // namespace zorbel

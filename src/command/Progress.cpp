@@ -1,18 +1,21 @@
 #include "command/Progress.h"
 
+#include <algorithm>
+
 #include "command/NumberWords.h"
 
 namespace zorbel {
 
 void Progress::Finish(const std::string& summary) {
   if (!shown_) return;
-  Show(summary);
+  // Whole: a line that ends may wrap.
+  Show(summary, false);
   host_.WriteStandardError("\n");
 }
 
 void Progress::Clear() {
   if (!shown_ || width_ == 0) return;
-  Show("");
+  Show("", false);
   host_.WriteStandardError("\r");
 }
 
@@ -29,12 +32,18 @@ void Progress::Look(unsigned long long converted, uint32_t announced, const Tabl
     line +=
         ", " + WithThousands(static_cast<unsigned long long>(converted / seconds)) + " records/s";
   }
-  Show(line);
+  Show(line, true);
 }
 
-void Progress::Show(const std::string& line) {
+void Progress::Show(std::string line, bool cutToFit) {
+  // A column short of the width: a terminal may wrap once its last column is written.
+  const int columns = host_.StandardErrorColumns();
+  const std::size_t room = columns > 1 ? static_cast<std::size_t>(columns - 1) : std::string::npos;
+  if (cutToFit && line.size() > room) line.resize(room);
   std::string text = "\r" + line;
-  if (line.size() < width_) text.append(width_ - line.size(), ' ');
+  // The rest of the line before is blanked, but never past the window.
+  const std::size_t blanked = std::min(width_, room);
+  if (line.size() < blanked) text.append(blanked - line.size(), ' ');
   width_ = line.size();
   host_.WriteStandardError(text);
 }

@@ -10,7 +10,8 @@
 
 namespace zorbel {
 
-// The progress line on a terminal's standard error, rewritten at most ten times a second.
+// The progress line on a terminal's standard error, rewritten at most ten times a second and
+// cut to the window's width, so that it never wraps onto a second row.
 class Progress {
  public:
   using Clock = std::chrono::steady_clock;
@@ -26,6 +27,7 @@ class Progress {
     if (shown_) Look(converted, announced, table);
   }
 
+  bool shown() const { return shown_; }
   // The summary in place of the progress line.
   void Finish(const std::string& summary);
   // The progress line blanked, for a failure's line or a quiet end.
@@ -35,7 +37,8 @@ class Progress {
   static constexpr int kRecordsPerLook = 1024;
 
   void Look(unsigned long long converted, uint32_t announced, const TableFile& table);
-  void Show(const std::string& line);
+  // Cut to the window's width, or whole.
+  void Show(std::string line, bool cutToFit);
 
   CommandHost& host_;
   bool shown_;

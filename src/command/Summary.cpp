@@ -4,11 +4,15 @@
 
 namespace zorbel {
 
-std::string ConversionSummary(unsigned long long written, unsigned long long skipped,
-                              int recordLength, const std::string& outputShown) {
-  return RecordsWord(written) + " written, " + WithThousands(skipped) +
-         " skipped as deleted, record " + std::to_string(recordLength) + " bytes, to " +
-         outputShown;
+std::string ConversionSummary(const ConversionCounts& counts, int recordLength, LineEnd lineEnd) {
+  return RecordsWord(counts.written) + " written, " +
+         WithThousands(static_cast<long long>(counts.deleted)) + " marked deleted " +
+         (counts.deletedSkipped ? "skipped" : "kept") + "; " + LineWords(recordLength, lineEnd);
+}
+
+std::string InterruptedLine(unsigned long long written, const std::string& outputShown) {
+  if (outputShown.empty()) return "zorbel: interrupted";
+  return "zorbel: interrupted; " + RecordsWord(written) + " written to " + outputShown;
 }
 
 }  // namespace zorbel

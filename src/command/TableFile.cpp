@@ -10,6 +10,7 @@
 #include "command/HostErrorWords.h"
 #include "command/NumberWords.h"
 #include "command/StreamNames.h"
+#include "table/TableLayout.h"
 
 namespace zorbel {
 
@@ -22,9 +23,10 @@ TableFile OpenTableFile(const std::string& name, CommandHost& host) {
   }
   const FileSystem::OpenResult opened = files.OpenForReading(name);
   if (opened.error != 0) {
-    throw CommandFailure(FailedSide::kTable, name, HostErrorWords(opened.error));
+    throw CommandFailure(FailedSide::kTable, NameShown(name, FailedSide::kTable),
+                         HostErrorWords(opened.error));
   }
-  return TableFile(host, OwnedHandle(files, opened.handle), name);
+  return TableFile(host, OwnedHandle(files, opened.handle), NameShown(name, FailedSide::kTable));
 }
 
 TableFile::TableFile(CommandHost& host, OwnedHandle handle, std::string nameShown)
@@ -70,10 +72,18 @@ uint8_t TableFile::NextByteAfterRefill() {
 }
 
 void TableFile::EndsInsideHeader() const {
-  const std::string at =
-      "the table ends inside its header (at byte " + std::to_string(bytesTaken());
+  const std::string at = "the table ends inside its header (at byte " + WithThousands(bytesTaken());
   if (!header_) Fails(at + " of the 12 of its figures)");
-  Fails(at + " of its " + std::to_string(header_->headerLength) + ")");
+  Fails(at + " of its " + WithThousands(header_->headerLength) + ")");
+}
+
+void TableFile::CheckIsTable() {
+  if (!HaveAtHand(1)) Fails("is empty");
+  // Only the formats the layout knows count: the tools that write tables write those, and a
+  // file of text or of another kind (a byte such as 'r' or '<') would be converted into lines
+  // of nonsense, its output cut for nothing.
+  const auto version = static_cast<uint8_t>(buffer_[position_]);
+  if (!IsKnownFormat(version)) Fails("not a dBASE table (version byte " + HexByte(version) + ")");
 }
 
 void TableFile::CheckRecordLength() {
@@ -93,8 +103,7 @@ std::string_view TableFile::RecordData() {
         std::max<uint64_t>(header_->headerLength, TableHeader::kFiguresLength);
     const uint64_t record = (bytesTaken() - 1 - headerEnd) / (dataLength_ + 1) + 1;
     Fails("record " + WithThousands(record) + " is cut short (" +
-          std::to_string(end_ - position_ + 1) + " of " + std::to_string(dataLength_ + 1) +
-          " bytes)");
+          WithThousands(end_ - position_ + 1) + " of " + BytesWord(dataLength_ + 1) + ")");
   }
   const std::string_view data(buffer_.data() + position_, dataLength_);
   position_ += dataLength_;

@@ -25,6 +25,10 @@ class TableFile {
   // The records end early once the host has caught a stop signal.
   TableFile(CommandHost& host, OwnedHandle handle, std::string nameShown);
 
+  // Throws CommandFailure for a file that is empty or whose first byte is no version byte the
+  // layout knows. Before the figures are read, so that a short file that is no table is told as
+  // one; the dialogue checks nothing of the kind and converts any file.
+  void CheckIsTable();
   // The header's figures, once read: the header's and the records' failures name them.
   void KnowFigures(const TableHeader& header) { header_ = header; }
   // Throws CommandFailure for a record length no record can have or no line can hold. Once

@@ -3,9 +3,11 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <optional>
 #include <utility>
 
 #include "host/SignalFreeThread.h"
+#include "host/TerminalSizeQuery.h"
 
 namespace zorbel {
 
@@ -38,6 +40,11 @@ void HostCommand::WriteStandardError(std::string_view text) {
 
 bool HostCommand::StandardErrorIsTerminal() const {
   return ::isatty(STDERR_FILENO) == 1;
+}
+
+int HostCommand::StandardErrorColumns() const {
+  const std::optional<TerminalSize> size = QueryTerminalSize(STDERR_FILENO);
+  return size ? size->columns : 0;
 }
 
 const std::atomic<int>& HostCommand::StopSignal() const {

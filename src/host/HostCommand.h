@@ -25,6 +25,7 @@ class HostCommand : public CommandHost {
   std::vector<FileIdentity> FilesHeld() const override { return held_; }
   void WriteStandardError(std::string_view text) override;
   bool StandardErrorIsTerminal() const override;
+  int StandardErrorColumns() const override;
   const std::atomic<int>& StopSignal() const override;
   int BrokenPipeSignal() const override;
   std::thread StartWorker(std::function<void()> work) override;

@@ -10,6 +10,7 @@
 
 #include "codepage/Cp437.h"
 #include "host/HostSignals.h"
+#include "screen/MemoryTerminal.h"
 #include "screen/TerminalSize.h"
 
 namespace zorbel {
@@ -132,6 +133,13 @@ void TtyTerminal::Repaint(bool screenFits) {
   Send(out);
 }
 
+std::optional<std::string> TtyTerminal::ScreenHeldFromASmallWindow() const {
+  const std::lock_guard lock(mutex_);
+  // A terminal that is gone takes no lines either.
+  if (hold_ != Hold::kTooSmall || gone_) return std::nullopt;
+  return ScreenRowsText(front_);
+}
+
 void TtyTerminal::Suspend() {
   const std::lock_guard lock(mutex_);
   if (restored_) return;
@@ -145,6 +153,13 @@ void TtyTerminal::Restore() {
   if (restored_) return;
   restored_ = true;
   HandBack();
+  // The window shows only the message: what follows goes on the row below it.
+  if (hold_ == Hold::kTooSmall) {
+    std::string out;
+    AppendMoveTo(out, 1, 1);
+    out += kLineFeed;
+    Send(out);
+  }
 }
 
 void TtyTerminal::HandBack() {

@@ -55,13 +55,18 @@ class TtyTerminal : public Terminal {
   void Repaint(bool screenFits = true);
 
   // Hands the terminal back: region reset, autowrap on, cursor shown in the terminal's default
-  // shape at the place the last output left it. The screen is not cleared. Idempotent; no
-  // update reaches the terminal afterwards.
+  // shape at the place the last output left it, or on the row below the message of a window
+  // too small. The screen is not cleared. Idempotent; no update reaches the terminal
+  // afterwards.
   void Restore();
 
   // Hands the terminal back as Restore does, while the program is stopped: nothing more is sent
   // until Repaint takes it over again. Safe from another thread.
   void Suspend();
+
+  // The screen's rows as plain lines while a window too small for it shows only the one line
+  // saying so; nothing while the screen is shown or once the terminal is gone.
+  std::optional<std::string> ScreenHeldFromASmallWindow() const;
 
  private:
   struct TerminalCursor {

@@ -44,6 +44,9 @@ class CommandHost {
   // after a stop, what cannot go out without waiting is dropped.
   virtual void WriteStandardError(std::string_view text) = 0;
   virtual bool StandardErrorIsTerminal() const = 0;
+  // The width of standard error's terminal in columns, asked anew each time (the window may
+  // change); 0 when it is no terminal or tells no width.
+  virtual int StandardErrorColumns() const = 0;
 
   // The first stop signal caught (SIGINT, SIGTERM, SIGHUP or SIGQUIT), or 0 while none was: a flag
   // the copy looks at once per record, so it is read without a call.

@@ -5,12 +5,10 @@
 #include "codepage/Cp437.h"
 
 namespace zorbel {
-namespace {
-
-std::string ScreenText(const ScreenImage& image) {
+std::string ScreenRowsText(const std::array<ScreenImage::Row, kScreenRows>& cells) {
   std::string text;
   std::size_t keep = 0;  // length of text up to the last row that is not blank
-  for (const auto& row : image.cells) {
+  for (const auto& row : cells) {
     std::string line;
     for (uint8_t code : row)
       AppendUtf8(line, Cp437Glyph(code));
@@ -23,8 +21,6 @@ std::string ScreenText(const ScreenImage& image) {
   text.resize(keep);
   return text;
 }
-
-}  // namespace
 
 void MemoryTerminal::Present(const ScreenImage& image, const ScreenDamage& damage) {
   if (damage.scrolledRows() > 0) ScrollRegion(image_.cells, damage.scrolledRows());
@@ -42,11 +38,11 @@ void MemoryTerminal::Present(const ScreenImage& image, const ScreenDamage& damag
 }
 
 std::string MemoryTerminal::RenderText() const {
-  return ScreenText(image_);
+  return ScreenRowsText(image_.cells);
 }
 
 std::string LastScreenTerminal::RenderText() const {
-  return shown_ != nullptr ? ScreenText(*shown_) : std::string();
+  return shown_ != nullptr ? ScreenRowsText(shown_->cells) : std::string();
 }
 
 }  // namespace zorbel

@@ -1,10 +1,14 @@
 #pragma once
 
+#include <array>
 #include <string>
 
 #include "screen/Terminal.h"
 
 namespace zorbel {
+
+// Rows of cells as UTF-8 lines, each without trailing blanks, trailing blank rows left out.
+std::string ScreenRowsText(const std::array<ScreenImage::Row, kScreenRows>& cells);
 
 // A display kept in memory: for tests, and for a standard output that is not a terminal, where
 // the final screen is written out as text at the end.

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "codepage/Cp437.h"
+#include "table/NumberText.h"
 
 namespace zorbel {
 namespace {
@@ -95,12 +96,6 @@ uint32_t Little32(std::string_view bytes, std::size_t at) {
   return value;
 }
 
-std::string Hex(uint8_t byte) {
-  char text[5];
-  std::snprintf(text, sizeof text, "0x%02X", byte);
-  return text;
-}
-
 std::string TwoDigits(int value) {
   std::string digits = std::to_string(value);
   if (value < 10) digits.insert(digits.begin(), '0');
@@ -146,7 +141,7 @@ std::string NameShown(const FieldLayout& field) {
 }
 
 std::string ColumnsWords(const Columns& columns) {
-  return "columns " + std::to_string(columns.first) + " to " + std::to_string(columns.last);
+  return "columns " + WithThousands(columns.first) + " to " + WithThousands(columns.last);
 }
 
 // Why the places the descriptors give cannot be used, or nothing when they can: every field
@@ -160,7 +155,7 @@ std::optional<std::string> PlacesRefused(const std::vector<Descriptor>& descript
     if (place.last < place.first) return field + " has a length of 0";
     if (place.first < 1 || place.last > lineLength) {
       return field + " would fill " + ColumnsWords(place) + ", outside the " +
-             std::to_string(lineLength) + "-byte line";
+             WithThousands(lineLength) + "-byte line";
     }
     order[i] = i;
   }
@@ -214,9 +209,9 @@ void PlaceFields(std::vector<Descriptor>& descriptors, int lineLength, TableLayo
     }
     if (place.last > lineLength) {
       layout.warnings.push_back("field " + NameShown(field) + " would fill " + ColumnsWords(place) +
-                                ", past the end of the " + std::to_string(lineLength) +
+                                ", past the end of the " + WithThousands(lineLength) +
                                 "-byte line; it is shown up to column " +
-                                std::to_string(lineLength));
+                                WithThousands(lineLength));
     }
     field.first = static_cast<int>(place.first);
     field.last = static_cast<int>(std::min<int64_t>(place.last, lineLength));
@@ -228,12 +223,17 @@ void PlaceFields(std::vector<Descriptor>& descriptors, int lineLength, TableLayo
     for (const std::string& name : leftOut)
       names += (names.empty() ? "" : ", ") + name;
     layout.warnings.push_back((one ? "field " : "fields ") + names + (one ? " fills" : " fill") +
-                              " no column of the " + std::to_string(lineLength) + "-byte line; " +
+                              " no column of the " + WithThousands(lineLength) + "-byte line; " +
                               (one ? "it is" : "they are") + " left out");
   }
 }
 
 }  // namespace
+
+bool IsKnownFormat(uint8_t versionByte) {
+  return std::any_of(std::begin(kFormats), std::end(kFormats),
+                     [versionByte](const Format& f) { return f.version == versionByte; });
+}
 
 std::string LastUpdate(const TableHeader& header) {
   return std::to_string(1900 + header.year) + "-" + TwoDigits(header.month) + "-" +
@@ -259,16 +259,16 @@ TableLayout DescribeLayout(const TableHeader& header, std::string_view headerByt
     layout.versionName = known->name;
     form = known->form;
   } else {
-    layout.versionName = "unknown (" + Hex(header.version) + ")";
-    layout.warnings.push_back("version byte " + Hex(header.version) +
+    layout.versionName = "unknown (" + HexByte(header.version) + ")";
+    layout.warnings.push_back("version byte " + HexByte(header.version) +
                               " is not one of the known formats; read as dBASE III");
   }
 
   const std::size_t headerLength = std::min<std::size_t>(header.headerLength, headerBytes.size());
   if (headerLength < form->listStart) {
-    throw LayoutFailure("the header length field is " + std::to_string(header.headerLength) +
+    throw LayoutFailure("the header length field is " + WithThousands(header.headerLength) +
                         ", too short to hold a descriptor list (from byte " +
-                        std::to_string(form->listStart) + ")");
+                        WithThousands(form->listStart) + ")");
   }
   layout.codePage = CodePageOf(ByteAt(headerBytes, kLanguageDriverAt));
 
@@ -278,7 +278,7 @@ TableLayout DescribeLayout(const TableHeader& header, std::string_view headerByt
   while (at < headerLength && ByteAt(headerBytes, at) != kListEnd) {
     if (at + form->size > headerLength) {
       layout.warnings.push_back("the header length cuts the descriptor at byte " +
-                                std::to_string(at) + " short; it is left out");
+                                WithThousands(at) + " short; it is left out");
       break;
     }
     descriptors.push_back(ReadDescriptor(headerBytes.substr(at, form->size), *form));
@@ -288,8 +288,8 @@ TableLayout DescribeLayout(const TableHeader& header, std::string_view headerByt
 
   const int dataLength = header.DataLength();
   if (lengths != dataLength) {
-    layout.warnings.push_back("the field lengths add up to " + std::to_string(lengths) +
-                              ", but a record holds " + std::to_string(dataLength) +
+    layout.warnings.push_back("the field lengths add up to " + WithThousands(lengths) +
+                              ", but a record holds " + WithThousands(dataLength) +
                               " bytes after its flag");
   }
   PlaceFields(descriptors, std::max(dataLength, 0), layout);

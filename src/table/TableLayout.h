@@ -57,6 +57,9 @@ TableLayout ReadLayout(Source& source, FiguresRead&& figuresRead) {
   return DescribeLayout(header, headerBytes);
 }
 
+// Whether a version byte (byte 0) is one of the formats the layout knows.
+bool IsKnownFormat(uint8_t versionByte);
+
 // The code page of a language driver byte.
 std::optional<int> CodePageOf(uint8_t languageDriver);
 

@@ -9,10 +9,13 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <tuple>
 #include <vector>
 
+#include "command/LineEnd.h"
 #include "command/NumberWords.h"
+#include "command/Progress.h"
 #include "command/TableFile.h"
 #include "command/support/GatheringCommandHost.h"
 #include "dialogue/support/DialogueFixture.h"
@@ -382,7 +385,16 @@ std::vector<FailureCase> FailureCases() {
   DbfTable firstCut = SampleTable(0);
   firstCut.endMarker = false;
   firstCut.trailing = " x";
+  DbfTable unknown = SampleTable(2);
+  unknown.version = 0x99;
+  DbfTable cutAfterOne = SampleTable(1);
+  cutAfterOne.endMarker = false;
+  cutAfterOne.trailing = " Partial";
   const std::string header = SampleTable(2).HeaderBytes();
+  DbfTable longHeader = SampleTable(2);
+  longHeader.headerLengthField = 2000;
+  std::string longHeaderCut = longHeader.HeaderBytes();
+  longHeaderCut.resize(1500, ' ');
   const std::string kept(kEarlierOutput);
   return {
       {"RecordCutShort", cutShort.Bytes(),
@@ -404,9 +416,19 @@ std::vector<FailureCase> FailureCases() {
        kept},
       {"EndsInsideTheHeaderSkip", header.substr(0, 40),
        "zorbel: table.dbf: the table ends inside its header (at byte 40 of its 97)\n", kept},
-      // The figures of a text file: bytes 8-9 ":0" give a header of 12,346 bytes.
+      {"EndsInsideALongHeader", longHeaderCut,
+       "zorbel: table.dbf: the table ends inside its header (at byte 1,500 of its 2,000)\n", kept},
+      // Its figures would give a header of 12,346 bytes: the version byte tells first.
       {"TextFileIsNoTable", "root:x:0:0:root:/root:/bin/bash\nbin:x:1:1:bin:/bin:/sbin/nologin\n",
-       "zorbel: table.dbf: the table ends inside its header (at byte 65 of its 12346)\n", kept},
+       "zorbel: table.dbf: not a dBASE table (version byte 0x72)\n", kept},
+      {"ShorterThanTheFiguresAndNoTable", "<html>",
+       "zorbel: table.dbf: not a dBASE table (version byte 0x3C)\n", kept},
+      {"UnknownVersionByte", unknown.Bytes(),
+       "zorbel: table.dbf: not a dBASE table (version byte 0x99)\n", kept},
+      {"EmptyFile", "", "zorbel: table.dbf: is empty\n", kept},
+      {"OneRecordWrittenBeforeTheCut", cutAfterOne.Bytes(),
+       "zorbel: table.dbf: record 2 is cut short (8 of 19 bytes); 1 record written\n",
+       SampleTable(1).ExpectedText()},
   };
 }
 
@@ -533,7 +555,7 @@ TEST_F(CommandConversionTest, SummaryOnlyOnATerminalAndNotWhenQuiet) {
   table.deleted = {false, true, false};
   WriteFile("table.dbf", table.Bytes());
   EXPECT_EQ(Convert("table.dbf", "out.txt", true, true), 0);
-  EXPECT_EQ(errors_, "\r2 records written, 1 skipped as deleted, record 19 bytes, to out.txt\n");
+  EXPECT_EQ(errors_, "\r2 records written, 1 marked deleted skipped; line 18 bytes + CR LF\n");
   EXPECT_EQ(Convert("table.dbf", "out.txt", true, true, true), 0);
   EXPECT_EQ(errors_, "");
   EXPECT_EQ(Convert("table.dbf", "out.txt", true, false), 0);
@@ -546,6 +568,188 @@ TEST_F(CommandConversionTest, CaughtStopSignalEndsBeforeTheNextRecord) {
   EXPECT_EQ(Convert("table.dbf", "out.txt"), 128 + SIGTERM);
   EXPECT_EQ(ReadFile("out.txt"), "");
   EXPECT_EQ(errors_, "");
+}
+
+// The first write takes a little more than half its bytes, the next fails with `error`.
+class FailingSecondWriteFiles : public HostFiles {
+ public:
+  explicit FailingSecondWriteFiles(int error) : error_(error) {}
+  TransferResult Write(Handle handle, const char* bytes, std::size_t count,
+                       FileKind kind) override {
+    if (writes_++ == 0) return HostFiles::Write(handle, bytes, count / 2 + 3, kind);
+    return Failed<TransferResult>(error_);
+  }
+
+ private:
+  int error_;
+  int writes_ = 0;
+};
+
+class FailingSecondWriteHost : public GatheringCommandHost {
+ public:
+  explicit FailingSecondWriteHost(int error) : failing(error) {}
+  FileSystem& Files() override { return failing; }
+  FailingSecondWriteFiles failing;
+};
+
+// Every line a conversion may end with, exactly: what is wrong, and the counts in one style.
+TEST_F(CommandConversionTest, MessagesSayWhatHappened) {
+  const std::string summaryLengths = "; line 18 bytes + CR LF\n";
+  DbfTable withDeleted = SampleTable(3);
+  withDeleted.deleted = {false, true, false};
+  DbfTable one = SampleTable(1);
+  DbfTable twoBytes = RecordsOfLength(2);
+  DbfTable flagOnly;
+  flagOnly.recordLengthField = 1;
+  flagOnly.records = {""};
+  const struct {
+    const char* name;
+    std::string table;
+    ConversionRequest request;
+    bool terminal;
+    std::string errors;
+  } cases[] = {
+      {"EmptyTableName",
+       "",
+       {.table = "", .output = "out.txt"},
+       false,
+       "zorbel: '': no such file\n"},
+      {"EmptyOutputName",
+       withDeleted.Bytes(),
+       {.table = "table.dbf", .output = ""},
+       false,
+       "zorbel: '': no such file\n"},
+      {"DeletedKept",
+       withDeleted.Bytes(),
+       {.table = "table.dbf", .output = "out.txt"},
+       true,
+       "\r3 records written, 1 marked deleted kept" + summaryLengths},
+      {"DeletedSkipped",
+       withDeleted.Bytes(),
+       {.table = "table.dbf", .output = "out.txt", .skipDeleted = true},
+       true,
+       "\r2 records written, 1 marked deleted skipped" + summaryLengths},
+      {"OneRecord",
+       one.Bytes(),
+       {.table = "table.dbf", .output = "out.txt"},
+       true,
+       "\r1 record written, 0 marked deleted kept" + summaryLengths},
+      {"LineOfOneByte",
+       twoBytes.Bytes(),
+       {.table = "table.dbf", .output = "out.txt", .lineEnd = LineEnd::kLf},
+       true,
+       "\r2 records written, 0 marked deleted kept; line 1 byte + LF\n"},
+      {"RecordOfOneByte",
+       flagOnly.Bytes(),
+       {.table = "table.dbf", .output = "out.txt", .lineEnd = LineEnd::kNone},
+       true,
+       "\r1 record written, 0 marked deleted kept; line 0 bytes, no line end\n"},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove(folder_ + "/table.dbf");
+    if (!c.table.empty()) WriteFile("table.dbf", c.table);
+    host_.errors.clear();
+    host_.errorIsTerminal = c.terminal;
+    const int status = ConvertOnCommandLine(c.request, host_);
+    EXPECT_EQ(status, c.errors.starts_with("zorbel: ") ? 1 : 0) << c.name;
+    EXPECT_EQ(host_.errors, c.errors) << c.name;
+  }
+}
+
+// A file that stopped growing at the host's size limit is no full medium.
+TEST_F(CommandConversionTest, SizeLimitIsFileTooLarge) {
+  WriteFile("table.dbf", SampleTable(10).Bytes());
+  FailingSecondWriteHost host(EFBIG);
+  host.standardOutput =
+      ::open((folder_ + "/out.txt").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  ASSERT_GE(host.standardOutput, 0);
+  EXPECT_EQ(ConvertOnCommandLine({.table = "table.dbf", .output = "-"}, host), 1);
+  ::close(host.standardOutput);
+  EXPECT_EQ(host.errors, "zorbel: standard output: file too large; 5 records written\n");
+}
+
+// A stop with the progress shown is told as a failure is, with the lines in the file; without
+// it nothing is said (the status tells).
+TEST_F(CommandConversionTest, StopWithProgressShownSaysInterrupted) {
+  const DbfTable table = SampleTable(100000);
+  WriteFile("table.dbf", table.Bytes());
+  for (const bool quiet : {false, true}) {
+    StoppingHost host(2);
+    host.errorIsTerminal = true;
+    EXPECT_EQ(
+        ConvertOnCommandLine({.table = "table.dbf", .output = "out.txt", .quiet = quiet}, host),
+        128 + SIGTERM);
+    EXPECT_EQ(host.errors, quiet ? ""
+                                 : "zorbel: interrupted; " +
+                                       RecordsWord(RecordsBegunInTheFirstBlock()) +
+                                       " written to out.txt\n");
+    EXPECT_EQ(ReadFile("out.txt").size(), RecordsBegunInTheFirstBlock() * 20);
+  }
+}
+
+// Every record's data and the end asked for; CR and LF bytes inside a record are data. Enough
+// records to fill several blocks, so that a line lies at every block's end.
+TEST_F(CommandConversionTest, LineEndsAsAsked) {
+  DbfTable table = SampleTable(60000);
+  table.records[5] = "A\r\nB\nC\rD         X";
+  table.records[5].resize(18, ' ');
+  WriteFile("table.dbf", table.Bytes());
+  for (const LineEndName& end : kLineEnds) {
+    const std::string output = std::string(end.option) + ".txt";
+    EXPECT_EQ(
+        ConvertOnCommandLine({.table = "table.dbf", .output = output, .lineEnd = end.end}, host_),
+        0)
+        << host_.errors;
+    std::string expected;
+    for (const std::string& record : table.records)
+      expected += record + std::string(end.bytes);
+    EXPECT_TRUE(ReadFile(output) == expected) << end.option;
+  }
+}
+
+// The host's files; the second read of the table waits a little, so that the progress line
+// comes up on the records after it.
+class SlowSecondReadFiles : public HostFiles {
+ public:
+  TransferResult Read(Handle handle, char* buffer, std::size_t count) override {
+    if (++reads_ == 2) std::this_thread::sleep_for(2 * Progress::kInterval);
+    return HostFiles::Read(handle, buffer, count);
+  }
+
+ private:
+  int reads_ = 0;
+};
+
+class SlowSecondReadHost : public GatheringCommandHost {
+ public:
+  FileSystem& Files() override { return slow; }
+  SlowSecondReadFiles slow;
+};
+
+// On a narrow window each progress line is cut a column short of its width, so it never
+// wraps; the summary that ends the line is whole.
+TEST_F(CommandConversionTest, ProgressIsCutToTheWindow) {
+  WriteFile("table.dbf", SampleTable(100000).Bytes());
+  for (const int columns : {40, 20}) {
+    SlowSecondReadHost host;
+    host.errorIsTerminal = true;
+    host.errorColumns = columns;
+    ASSERT_EQ(ConvertOnCommandLine({.table = "table.dbf", .output = "out.txt"}, host), 0);
+    std::vector<std::string> shown;
+    std::size_t at = 0;
+    while ((at = host.errors.find('\r', at)) != std::string::npos) {
+      const std::size_t next = host.errors.find('\r', at + 1);
+      shown.push_back(host.errors.substr(at + 1, next == std::string::npos ? next : next - at - 1));
+      at += 1;
+    }
+    ASSERT_GE(shown.size(), 2u) << host.errors;
+    for (std::size_t i = 0; i + 1 < shown.size(); ++i) {
+      EXPECT_EQ(shown[i].size(), static_cast<std::size_t>(columns - 1)) << shown[i];
+      EXPECT_NE(shown[i].find(" of 1"), std::string::npos) << shown[i];
+    }
+    EXPECT_EQ(shown.back(),
+              "100,000 records written, 0 marked deleted kept; line 18 bytes + CR LF\n");
+  }
 }
 
 }  // namespace

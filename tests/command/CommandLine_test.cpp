@@ -12,11 +12,15 @@
 #include <vector>
 
 #include "command/CommandTexts.h"
+#include "support/DbfTable.h"
 #include "support/GatheringCommandHost.h"
 #include "support/TemporaryFolder.h"
 
 namespace zorbel {
 namespace {
+
+using testing::DbfTable;
+using testing::SampleTable;
 
 std::variant<CommandForm, UsageError> Parse(std::vector<std::string_view> arguments) {
   return ParseCommandLine(arguments);
@@ -51,6 +55,16 @@ TEST(CommandLineTest, FormsAndTheirNames) {
       {{"--layout", "--", "-t.dbf"}, CommandForm::kLayout, "-t.dbf", ""},
       {{"--help"}, CommandForm::kHelp, "", ""},
       {{"--version"}, CommandForm::kVersion, "", ""},
+      {{"--quiet", "in.dbf", "out.txt"}, CommandForm::kConvert, "in.dbf", "out.txt", true},
+      {{"--qu", "--skip", "in.dbf", "out.txt"},
+       CommandForm::kConvert,
+       "in.dbf",
+       "out.txt",
+       true,
+       true},
+      {{"--lay", "--js", "t.dbf"}, CommandForm::kLayout, "t.dbf", "", false, false, true},
+      {{"--h"}, CommandForm::kHelp, "", ""},
+      {{"--v"}, CommandForm::kVersion, "", ""},
   };
   for (const FormCase& c : cases) {
     std::ostringstream label;
@@ -75,9 +89,19 @@ TEST(CommandLineTest, UsageErrorsSayWhatIsWrong) {
     std::string what;
   } cases[] = {
       {{"-h"}, "unknown option '-h'"},
-      {{"--versio"}, "unknown option '--versio'"},
+      {{"--versions"}, "unknown option '--versions'"},
       {{"-qs", "a", "b"}, "unknown option '-qs'"},
-      {{"a", "b", "--quiet"}, "unknown option '--quiet'"},
+      {{"a", "b", "--quietly"}, "unknown option '--quietly'"},
+      {{"--l", "a"}, "option '--l' is ambiguous: --line-end or --layout"},
+      {{"--", "a", "b", "c"}, "a conversion takes a table and an output, not 3 names"},
+      {{"--line-end=cr", "a", "b"}, "--line-end takes crlf, lf or none, not 'cr'"},
+      {{"--line-end=", "a", "b"}, "--line-end takes crlf, lf or none, not ''"},
+      {{"--line-end=LF", "a", "b"}, "--line-end takes crlf, lf or none, not 'LF'"},
+      {{"a", "b", "--line-end"}, "option '--line-end' needs a value"},
+      {{"--json=yes", "--layout", "a"}, "option '--json' takes no value"},
+      {{"--skip=1", "a", "b"}, "option '--skip-deleted' takes no value"},
+      // The first thing wrong is told.
+      {{"--bad", "--l", "a"}, "unknown option '--bad'"},
       {{"in.dbf"}, "the output is missing after 'in.dbf'"},
       {{"-q"}, "the table and the output are missing"},
       {{"a", "b", "c"}, "a conversion takes a table and an output, not 3 names"},
@@ -86,9 +110,6 @@ TEST(CommandLineTest, UsageErrorsSayWhatIsWrong) {
       {{"--layout", "-q", "a"}, "--layout takes no -q"},
       {{"--layout", "--skip-deleted", "a"}, "--layout takes no --skip-deleted"},
       {{"--json", "a", "b"}, "--json goes with --layout"},
-      {{"--help", "x"}, "--help takes nothing else"},
-      {{"--version", "--help"}, "--help takes nothing else"},
-      {{"--version", "-q"}, "--version takes nothing else"},
       {{"--", "--help"}, "the output is missing after '--help'"},
   };
   for (const auto& c : cases) {
@@ -102,10 +123,120 @@ TEST(CommandLineTest, HelpFitsEightyColumnsNamesTheManualAndShowsTheForms) {
   std::istringstream lines{std::string(kHelpText)};
   for (std::string line; std::getline(lines, line);)
     EXPECT_LT(line.size(), 80u) << line;
-  for (const char* text : {"man zorbel", "zorbel [-q] [--skip-deleted] TABLE OUTPUT",
-                           "zorbel --layout [--json] TABLE", "zorbel --help | --version"}) {
+  for (const char* text :
+       {"man zorbel", "zorbel [-q] [--skip-deleted] [--line-end=crlf|lf|none] TABLE OUTPUT",
+        "zorbel --layout [--json] [--line-end=crlf|lf|none] TABLE", "zorbel --help | --version",
+        "--quiet", "any unique prefix"}) {
     EXPECT_NE(kHelpText.find(text), std::string_view::npos) << text;
   }
+}
+
+// What a run of the command line left: its status and its two output streams.
+struct Ran {
+  int status;
+  std::string output;
+  std::string errors;
+};
+
+Ran RunIn(TemporaryFolder& folder, std::vector<std::string_view> arguments) {
+  GatheringCommandHost host;
+  const std::string outputPath = folder.path() + "/stdout";
+  host.standardOutput = open(outputPath.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  EXPECT_GE(host.standardOutput, 0);
+  const int status = RunCommandLine(arguments, host);
+  close(host.standardOutput);
+  std::ifstream file(outputPath, std::ios::binary);
+  return {status, std::string(std::istreambuf_iterator<char>(file), {}), host.errors};
+}
+
+// Whole command lines: --help and --version win wherever they stand, a prefix is its option,
+// --line-end ends each line as it says.
+TEST(CommandLineTest, CommandLinesGiveTheirStatusOutputAndErrors) {
+  TemporaryFolder folder("zorbel-command-lines-");
+  DbfTable table = SampleTable(2);
+  std::ofstream("t.dbf", std::ios::binary) << table.Bytes();
+  const std::string help(kHelpText);
+  const std::string version(kVersionText);
+  const std::string& a = table.records[0];
+  const std::string& b = table.records[1];
+  const std::string tryHelp = "\nTry 'zorbel --help'.\n";
+  const struct {
+    std::vector<std::string_view> arguments;
+    int status;
+    std::string output;
+    std::string errors;
+  } cases[] = {
+      {{"--help"}, 0, help, ""},
+      {{"t.dbf", "out.txt", "--help"}, 0, help, ""},
+      {{"--help", "t.dbf"}, 0, help, ""},
+      {{"--version", "--help"}, 0, help, ""},
+      {{"--help", "--version"}, 0, help, ""},
+      {{"--bogus", "--help"}, 0, help, ""},
+      {{"--l", "--he"}, 0, help, ""},
+      {{"--layout", "-q", "--help", "a", "b"}, 0, help, ""},
+      {{"--line-end=cr", "--help"}, 0, help, ""},
+      {{"--help", "--"}, 0, help, ""},
+      {{"--version"}, 0, version, ""},
+      {{"t.dbf", "--version"}, 0, version, ""},
+      {{"--bogus", "--vers"}, 0, version, ""},
+      {{"--v", "-q", "a", "b", "c"}, 0, version, ""},
+      {{"--", "--help"}, 2, "", "zorbel: the output is missing after '--help'" + tryHelp},
+      {{"--l", "t.dbf"},
+       2,
+       "",
+       "zorbel: option '--l' is ambiguous: --line-end or --layout" + tryHelp},
+      {{"--line-end=cr", "t.dbf", "-"},
+       2,
+       "",
+       "zorbel: --line-end takes crlf, lf or none, not 'cr'" + tryHelp},
+      {{"t.dbf", "-"}, 0, a + "\r\n" + b + "\r\n", ""},
+      {{"--line-end=crlf", "t.dbf", "-"}, 0, a + "\r\n" + b + "\r\n", ""},
+      {{"--line-end=lf", "t.dbf", "-"}, 0, a + "\n" + b + "\n", ""},
+      {{"t.dbf", "--line-end", "none", "-"}, 0, a + b, ""},
+      {{"--line=lf", "t.dbf", "-"}, 0, a + "\n" + b + "\n", ""},
+      {{"--li", "lf", "--qu", "--sk", "t.dbf", "-"}, 0, a + "\n" + b + "\n", ""},
+      {{"--", "t.dbf", "-"}, 0, a + "\r\n" + b + "\r\n", ""},
+  };
+  for (const auto& c : cases) {
+    std::string label;
+    for (const std::string_view argument : c.arguments)
+      label += std::string(argument) + " ";
+    const Ran ran = RunIn(folder, c.arguments);
+    EXPECT_EQ(ran.status, c.status) << label;
+    EXPECT_EQ(ran.output, c.output) << label;
+    EXPECT_EQ(ran.errors, c.errors) << label;
+  }
+}
+
+// A prefix runs exactly as the option it stands for.
+TEST(CommandLineTest, APrefixRunsAsItsOption) {
+  TemporaryFolder folder("zorbel-command-prefixes-");
+  std::ofstream("t.dbf", std::ios::binary) << SampleTable(3).Bytes();
+  const struct {
+    std::vector<std::string_view> prefixed;
+    std::vector<std::string_view> whole;
+  } cases[] = {
+      {{"--lay", "t.dbf"}, {"--layout", "t.dbf"}},
+      {{"--la", "--j", "t.dbf"}, {"--layout", "--json", "t.dbf"}},
+      {{"--la", "--line-e=lf", "--j", "t.dbf"}, {"--layout", "--line-end=lf", "--json", "t.dbf"}},
+      {{"--lay", "--line-end", "none", "t.dbf"}, {"--layout", "--line-end=none", "t.dbf"}},
+  };
+  for (const auto& c : cases) {
+    const Ran prefixed = RunIn(folder, c.prefixed);
+    const Ran whole = RunIn(folder, c.whole);
+    EXPECT_EQ(prefixed.status, 0) << c.prefixed[0];
+    EXPECT_NE(prefixed.output, "") << c.prefixed[0];
+    EXPECT_EQ(prefixed.output, whole.output) << c.prefixed[0];
+    EXPECT_EQ(prefixed.errors, whole.errors) << c.prefixed[0];
+  }
+}
+
+TEST(CommandLineTest, VersionNamesTheCopyrightAndTheLicenseInOneLine) {
+  EXPECT_EQ(kVersionText,
+            "zorbel 1.0\n"
+            "Copyright (C) 2026 The zorbel developers\n"
+            "License MIT <https://opensource.org/licenses/MIT>: free to use, change and share; "
+            "no warranty.\n");
 }
 
 using Stream = CommandHost::StandardStream;

@@ -45,10 +45,43 @@ DbfTable People() {
 TEST_F(TableLayoutTest, TextShowsTheFactsAndOneRowPerField) {
   EXPECT_EQ(LayoutText("people.dbf", LayoutOf(People())),
             "people.dbf: dBASE III, last updated 2016-10-26, code page 1252, 3 records, header "
-            "97 bytes, record 19 bytes\n"
+            "97 bytes, line 18 bytes + CR LF, record 19 bytes with its flag\n"
             "field       type  length  decimals  first  last\n"
             "NAME        C         10         0      1    10\n"
             "CITY        C          8         0     11    18\n");
+}
+
+// The line's length is the dialogue's, its end the one the conversion would write.
+TEST_F(TableLayoutTest, TheLineEndFollowsTheOption) {
+  const struct {
+    LineEnd end;
+    std::string lengths;
+  } cases[] = {
+      {LineEnd::kCrLf, "line 18 bytes + CR LF, record 19 bytes with its flag"},
+      {LineEnd::kLf, "line 18 bytes + LF, record 19 bytes with its flag"},
+      {LineEnd::kNone, "line 18 bytes, no line end, record 19 bytes with its flag"},
+  };
+  const TableLayout layout = LayoutOf(People());
+  for (const auto& c : cases) {
+    const std::string text = LayoutText("people.dbf", layout, c.end);
+    EXPECT_EQ(text.substr(0, text.find('\n')),
+              "people.dbf: dBASE III, last updated 2016-10-26, code page 1252, 3 records, header "
+              "97 bytes, " +
+                  c.lengths);
+  }
+}
+
+// A file the layout would read as nonsense is refused, as the conversion refuses it.
+TEST_F(TableLayoutTest, NoTableIsRefused) {
+  WriteFile("passwd", "root:x:0:0:root:/root:/bin/bash\n");
+  WriteFile("empty", "");
+  for (const std::string name : {"passwd", "empty"}) {
+    host_.errors.clear();
+    EXPECT_EQ(ShowLayoutOnCommandLine({.table = name}, host_), 1);
+    EXPECT_EQ(host_.errors, name == "empty" ? "zorbel: empty: is empty\n"
+                                            : "zorbel: passwd: not a dBASE table (version byte "
+                                              "0x72)\n");
+  }
 }
 
 struct FormatCase {
@@ -179,9 +212,9 @@ std::vector<FormatCase> FormatCases() {
     std::string warning;  // empty: none
   } refused[] = {
       {"DisplacementOfTheLargestInt", 1, 0x7FFFFFFF,
-       "field B would fill columns 2147483647 to 2147483678, outside the 42-byte line"},
+       "field B would fill columns 2,147,483,647 to 2,147,483,678, outside the 42-byte line"},
       {"DisplacementOfAllOnes", 1, 0xFFFFFFFF,
-       "field B would fill columns 4294967295 to 4294967326, outside the 42-byte line"},
+       "field B would fill columns 4,294,967,295 to 4,294,967,326, outside the 42-byte line"},
       {"DisplacementsOfTheNextField", 11, 43,
        "field B would fill columns 43 to 74, outside the 42-byte line"},
       {"DisplacementsThatOverlap", 1, 5,
@@ -355,7 +388,7 @@ TEST(JsonStringTest, EscapesAndKeepsValidUtf8) {
 TEST_F(TableLayoutTest, JsonHoldsTheSameFacts) {
   DbfTable table = People();
   table.recordLengthField = 20;
-  EXPECT_EQ(LayoutJson("people \"1\".dbf", LayoutOf(table)),
+  EXPECT_EQ(LayoutJson("people \"1\".dbf", LayoutOf(table), LineEnd::kLf),
             "{\n"
             "  \"table\": \"people \\\"1\\\".dbf\",\n"
             "  \"version\": \"dBASE III\",\n"
@@ -365,6 +398,8 @@ TEST_F(TableLayoutTest, JsonHoldsTheSameFacts) {
             "  \"records\": 3,\n"
             "  \"headerLength\": 97,\n"
             "  \"recordLength\": 20,\n"
+            "  \"lineLength\": 19,\n"
+            "  \"lineEnd\": \"lf\",\n"
             "  \"fields\": [\n"
             "    {\"name\": \"NAME\", \"type\": \"C\", \"length\": 10, \"decimals\": 0, \"first\": "
             "1, \"last\": 10, \"hidden\": false},\n"

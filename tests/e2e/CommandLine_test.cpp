@@ -43,7 +43,9 @@ TEST_P(CommandLineUsage, StatusTwoTheHintAndNothingOpened) {
     std::string what;
   } cases[] = {
       {{"-h"}, "unknown option '-h'"},
-      {{"--versio"}, "unknown option '--versio'"},
+      {{"--versions"}, "unknown option '--versions'"},
+      {{"--l", "table.dbf"}, "option '--l' is ambiguous: --line-end or --layout"},
+      {{"--line-end=cr", "table.dbf", "out.txt"}, "--line-end takes crlf, lf or none, not 'cr'"},
       {{"table.dbf", "out.txt", "--bad"}, "unknown option '--bad'"},
       {{"table.dbf"}, "the output is missing after 'table.dbf'"},
       {{"table.dbf", "out.txt", "more.txt"},
@@ -240,7 +242,8 @@ TEST_P(CommandLineConversion, ClosedStandardOutputEndsQuietly) {
 // The file size limit fills the medium in the middle of a line: the file is cut back to its
 // last whole line, and the message counts the lines. Standard output that is a file is cut
 // back as a named output is.
-TEST_P(CommandLineConversion, FullMediumKeepsTheWholeLinesAndCountsThem) {
+// The file size limit stops the file as a full medium would; it is told as what it is.
+TEST_P(CommandLineConversion, SizeLimitKeepsTheWholeLinesAndCountsThem) {
   for (const std::string output : {"out.txt", "-"}) {
     RunFolder folder;
     const DbfTable table = SampleTable(10000);  // lines of 20 bytes
@@ -257,7 +260,7 @@ TEST_P(CommandLineConversion, FullMediumKeepsTheWholeLinesAndCountsThem) {
     EXPECT_EQ(exit->code, 1);
     const std::string shown = output == "-" ? "standard output" : output;
     EXPECT_EQ(folder.Read("err.txt"),
-              "zorbel: " + shown + ": the medium is full; 5,000 records written\n");
+              "zorbel: " + shown + ": file too large; 5,000 records written\n");
     EXPECT_EQ(folder.Read("out.txt"), table.ExpectedText().substr(0, 100000)) << output;
   }
 }
@@ -295,7 +298,8 @@ TEST_P(CommandLineLayout, JsonReadsBackThroughAJsonParser) {
             "\"name\": \"QUOTE\\\"\\\\\", \"type\": \"C\"}, "
             "{\"decimals\": 2, \"first\": 4, \"hidden\": false, \"last\": 8, \"length\": 5, "
             "\"name\": \"CAF\\u00c9\", \"type\": \"N\"}], "
-            "\"headerLength\": 97, \"lastUpdate\": \"2026-12-22\", \"recordLength\": 10, "
+            "\"headerLength\": 97, \"lastUpdate\": \"2026-12-22\", \"lineEnd\": \"crlf\", "
+            "\"lineLength\": 9, \"recordLength\": 10, "
             "\"records\": 0, \"table\": \"odd \\\"name\\\"\\\\\\u0001\\ufffd.dbf\", "
             "\"version\": \"dBASE III\", \"versionByte\": 3, \"warnings\": [\"" +
                 warning + "\"]}\n");
@@ -349,7 +353,7 @@ TEST_P(CommandLineProgress, ShownOnATerminalThenReplacedByTheSummary) {
     }
     EXPECT_NE(screen.Output().find(" of 5,000 records, "), std::string::npos) << screen.Output();
     EXPECT_EQ(Row(screen, 1),
-              "4,999 records written, 1 skipped as deleted, record 19 bytes, to out.txt");
+              "4,999 records written, 1 marked deleted skipped; line 18 bytes + CR LF");
     EXPECT_EQ(Row(screen, 2), "");
   }
 }

@@ -88,6 +88,63 @@ TEST(TerminalModes, AWindowMadeTooSmallShowsOneLineAndTheProgramGoesOn) {
   EXPECT_EQ(folder.Read("out.txt"), table.ExpectedText());
 }
 
+// Ended while the window is too small, the program leaves its final screen readable: its rows
+// as plain lines below the message.
+TEST(TerminalModes, AWindowTooSmallAtTheEndGetsTheScreenAsLines) {
+  RunFolder folder;
+  PtyScreen screen(ZorbelIn(folder));
+  ASSERT_TRUE(WaitForPrompt(screen, 7, kTablePrompt));
+  screen.SendKeys("missing");
+  screen.Resize(60, 20);
+  ASSERT_TRUE(screen.WaitUntil([&] {
+    return Row(screen, 1) == std::string(kTooSmall).substr(0, 60);
+  })) << screen.ScreenText();
+  // Ctrl+C at the prompt ends the program after a key, which the held screen does not show.
+  screen.SendKeys("\x03");
+  screen.Pump(std::chrono::milliseconds{500});
+  screen.SendKeys("x");
+  ExpectExitCode(screen, 0);
+  // The 25 rows scroll the message up out of a window of 20: the bytes after it tell.
+  const std::string& output = screen.Output();
+  const std::size_t message = output.rfind(kTooSmall);
+  ASSERT_NE(message, std::string::npos);
+  const std::size_t banner = output.find("ZORBEL 1.0 2026\r\n", message);
+  ASSERT_NE(banner, std::string::npos) << screen.ScreenText();
+  const std::string lines = output.substr(banner);
+  EXPECT_EQ(lines.find('\x1b'), std::string::npos) << "plain lines";
+  const std::size_t box = lines.find("Convert a dBASE file to a Fixed Length ASCII File");
+  const std::size_t prompt =
+      lines.find("\r\n   " + std::string(kTablePrompt) + "missing*Break*\r\n");
+  EXPECT_NE(box, std::string::npos) << lines;
+  EXPECT_NE(prompt, std::string::npos) << lines;
+  EXPECT_LT(box, prompt) << lines;
+  EXPECT_TRUE(lines.ends_with("Press Ctrl/C to cancel\r\n")) << lines;
+}
+
+// The keys come from the terminal, the screen goes to a file: one line on standard error says
+// so, and the dialogue runs as it does in batch use.
+TEST(TerminalModes, AScreenRedirectedToAFileIsToldOnce) {
+  RunFolder folder;
+  const DbfTable table = SampleTable(4);
+  folder.Write("table.dbf", table.Bytes());
+  PtyLaunch launch = ZorbelIn(folder);
+  launch.standardOutputFile = folder.PathOf("screen.txt");
+  PtyScreen screen(launch);
+  const std::string notice =
+      "zorbel: the screen goes to standard output, which is no terminal, as text at the end; "
+      "type the table's name and the new file's name, each followed by Enter";
+  ASSERT_TRUE(screen.WaitUntil([&] { return screen.Output().find('\n') != std::string::npos; }));
+  EXPECT_EQ(screen.Output(), notice + "\r\n");
+  TypeLine(screen, "table.dbf");
+  TypeLine(screen, "out.txt");
+  ExpectExitCode(screen, 0);
+  EXPECT_EQ(screen.Output(), notice + "\r\n");
+  EXPECT_EQ(folder.Read("out.txt"), table.ExpectedText());
+  EXPECT_NE(folder.Read("screen.txt").find("Records Converted:      4 of      4"),
+            std::string::npos)
+      << folder.Read("screen.txt");
+}
+
 TEST(TerminalModes, TermDumbIsRefusedAtStart) {
   RunFolder folder;
   PtyLaunch launch = ZorbelIn(folder);

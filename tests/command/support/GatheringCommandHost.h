@@ -30,6 +30,7 @@ class GatheringCommandHost : public CommandHost {
   std::vector<FileIdentity> FilesHeld() const override { return held; }
   void WriteStandardError(std::string_view text) override { errors += text; }
   bool StandardErrorIsTerminal() const override { return errorIsTerminal; }
+  int StandardErrorColumns() const override { return errorColumns; }
   const std::atomic<int>& StopSignal() const override { return stop; }
   int BrokenPipeSignal() const override { return SIGPIPE; }
   std::thread StartWorker(std::function<void()> work) override {
@@ -41,6 +42,7 @@ class GatheringCommandHost : public CommandHost {
   FileSystem::Handle standardOutput = -1;
   std::string errors;
   bool errorIsTerminal = false;
+  int errorColumns = 0;
   std::atomic<int> stop{0};
   std::array<bool, 3> closed{};
   std::vector<FileIdentity> held;

@@ -81,6 +81,12 @@ PtyScreen::PtyScreen(const PtyLaunch& launch) : columns_(launch.columns), rows_(
     input = open(launch.standardInputFile.c_str(), O_RDONLY | O_CLOEXEC);
     if (input < 0) Fail("open " + launch.standardInputFile);
   }
+  int output = slave;
+  if (!launch.standardOutputFile.empty()) {
+    output =
+        open(launch.standardOutputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (output < 0) Fail("open " + launch.standardOutputFile);
+  }
 
   // Everything the child needs is made before the fork: after it, only async-signal-safe calls.
   std::vector<std::string> arguments{launch.program};
@@ -97,7 +103,7 @@ PtyScreen::PtyScreen(const PtyLaunch& launch) : columns_(launch.columns), rows_(
     setsid();
     ioctl(slave, TIOCSCTTY, 0);
     dup2(input, STDIN_FILENO);
-    dup2(slave, STDOUT_FILENO);
+    dup2(output, STDOUT_FILENO);
     dup2(slave, STDERR_FILENO);
     if (directory != nullptr && chdir(directory) != 0) _exit(126);
     execve(argv[0], argv.data(), envp.data());
@@ -105,6 +111,7 @@ PtyScreen::PtyScreen(const PtyLaunch& launch) : columns_(launch.columns), rows_(
   }
   close(slave);
   if (input != slave) close(input);
+  if (output != slave) close(output);
   fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
 }
 

@@ -21,6 +21,7 @@ struct PtyLaunch {
   int rows = 25;
   std::string workingDirectory;         // empty: the test's own
   std::string standardInputFile;        // empty: the terminal; else stdin is read from this file
+  std::string standardOutputFile;       // empty: the terminal; else stdout replaces this file
   std::string term = "xterm-256color";  // TERM in the program's environment
 };
 

@@ -182,7 +182,7 @@ TEST(MakeDeb, BuildsAPackageThatUnpacksAndRuns) {
   const std::string version = ControlField(folder, package, "Version");
   EXPECT_EQ(package.filename().string(), "zorbel_" + version + "_" + architecture + ".deb");
   EXPECT_EQ(ControlField(folder, package, "Package"), "zorbel");
-  EXPECT_EQ("zorbel " + version + "\n", std::string(kVersionText));
+  EXPECT_TRUE(std::string(kVersionText).starts_with("zorbel " + version + "\n")) << version;
   EXPECT_EQ(ControlField(folder, package, "Architecture"), architecture);
   EXPECT_NE(ControlField(folder, package, "Maintainer").find('@'), std::string::npos);
   EXPECT_NE(ControlField(folder, package, "Description").find("dBASE"), std::string::npos);
