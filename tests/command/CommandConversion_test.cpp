@@ -7,6 +7,8 @@
 #include <atomic>
 #include <csignal>
 #include <filesystem>
+#include <iterator>
+#include <map>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -33,12 +35,10 @@ using testing::SampleTable;
 // The command line in this process, over the fixture's folder: standard error is gathered.
 class CommandConversionTest : public DialogueFixture {
  protected:
-  int Convert(const std::string& table, const std::string& output, bool skipDeleted = false,
-              bool errorIsTerminal = false, bool quiet = false) {
+  // Standard error is a terminal when the test says so in host_.errorIsTerminal.
+  int Convert(const ConversionRequest& request) {
     host_.errors.clear();
-    host_.errorIsTerminal = errorIsTerminal;
-    const int status = ConvertOnCommandLine(
-        {.table = table, .output = output, .quiet = quiet, .skipDeleted = skipDeleted}, host_);
+    const int status = ConvertOnCommandLine(request, host_);
     errors_ = host_.errors;
     return status;
   }
@@ -54,14 +54,6 @@ struct SameBytesCase {
 
 void PrintTo(const SameBytesCase& c, std::ostream* out) {
   *out << c.name;
-}
-
-// Two records of the given length, each of its own byte.
-DbfTable RecordsOfLength(uint16_t length) {
-  DbfTable table;
-  table.fields = {{"DATA", 'C', static_cast<uint16_t>(length - 1)}};
-  table.records = {std::string(length - 1u, 'a'), std::string(length - 1u, 'b')};
-  return table;
 }
 
 std::vector<SameBytesCase> SameBytesCases() {
@@ -93,22 +85,10 @@ std::vector<SameBytesCase> SameBytesCases() {
   // More than one of the command line's blocks, so that records straddle its refills.
   add("SeveralBlocks", SampleTable(60000));
 
-  DbfTable cutShort = SampleTable(3);
-  cutShort.endMarker = false;
-  cutShort.trailing = " Partial";
-  add("RecordCutShort", cutShort);
-  DbfTable zeroLength = SampleTable(2);
-  zeroLength.recordLengthField = 0;
-  add("RecordLengthZero", zeroLength);
-  DbfTable tooLong = SampleTable(1);
-  tooLong.recordLengthField = 32770;
-  add("RecordLengthAbove32768", tooLong);
-  // The largest record that converts: its line holds 32,767 bytes. One more byte fails.
-  add("RecordLength32768", RecordsOfLength(32768));
-  add("RecordLength32769", RecordsOfLength(32769));
-  const std::string header = SampleTable(2).HeaderBytes();
-  cases.push_back({"EndsInsideTheFigures", header.substr(0, 7)});
-  cases.push_back({"EndsInsideTheHeaderSkip", header.substr(0, 40)});
+  // The largest record that converts: its line holds 32,767 bytes.
+  add("RecordLength32768", testing::RecordsOfLength(32768));
+  for (const testing::FailingTable& failing : testing::FailingTables())
+    cases.push_back({failing.name, failing.bytes});
   return cases;
 }
 
@@ -123,7 +103,7 @@ TEST_P(SameBytesTest, WritesTheDialoguesFile) {
   TypeLine("dialogue.txt");
   const int dialogueStatus = Run();  // 1 when it failed and the typed input then ran out
 
-  const int status = Convert("table.dbf", "command.txt");
+  const int status = Convert({.table = "table.dbf", .output = "command.txt"});
 
   EXPECT_EQ(ReadFile("command.txt"), ReadFile("dialogue.txt"));
   EXPECT_EQ(status, dialogueStatus) << errors_;
@@ -285,7 +265,7 @@ TEST_F(CommandConversionTest, StandardInputIsReadFromItsPosition) {
   ASSERT_EQ(::lseek(input, static_cast<off_t>(skipped.size()), SEEK_SET),
             static_cast<off_t>(skipped.size()));
   host_.standardInput = input;
-  EXPECT_EQ(Convert("-", "out.txt"), 0) << errors_;
+  EXPECT_EQ(Convert({.table = "-", .output = "out.txt"}), 0) << errors_;
   EXPECT_EQ(ReadFile("out.txt"), SampleTable(3).ExpectedText());
   ::close(input);
 }
@@ -346,7 +326,7 @@ TEST_F(CommandConversionTest, FilesNamedAsTheStandardStreamsFailOnTheirOwnSide) 
       ::open((folder_ + "/lines.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   ASSERT_GE(output, 0);
   host_.standardOutput = output;
-  EXPECT_EQ(Convert("standard output", "-"), 1);
+  EXPECT_EQ(Convert({.table = "standard output", .output = "-"}), 1);
   ::close(output);
   EXPECT_EQ(errors_, "zorbel: standard output" + message);
   EXPECT_EQ(ReadFile("lines.txt"), SampleTable(3000).ExpectedText());
@@ -355,7 +335,7 @@ TEST_F(CommandConversionTest, FilesNamedAsTheStandardStreamsFailOnTheirOwnSide) 
   const int input = ::open((folder_ + "/table.dbf").c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_GE(input, 0);
   host_.standardInput = input;
-  EXPECT_EQ(Convert("-", "standard input"), 1);
+  EXPECT_EQ(Convert({.table = "-", .output = "standard input"}), 1);
   ::close(input);
   EXPECT_EQ(errors_, "zorbel: standard input" + message);
   EXPECT_EQ(ReadFile("standard input"), SampleTable(3000).ExpectedText());
@@ -375,49 +355,31 @@ void PrintTo(const FailureCase& c, std::ostream* out) {
 }
 
 std::vector<FailureCase> FailureCases() {
-  DbfTable cutShort = SampleTable(3);
-  cutShort.endMarker = false;
-  cutShort.trailing = " Partial";  // a flag and seven of eighteen data bytes
-  DbfTable zeroLength = SampleTable(2);
-  zeroLength.recordLengthField = 0;
-  DbfTable tooLong = SampleTable(1);
-  tooLong.recordLengthField = 32770;
-  DbfTable firstCut = SampleTable(0);
-  firstCut.endMarker = false;
-  firstCut.trailing = " x";
+  const std::string kept(kEarlierOutput);
+  // What the command line says for each of the tables both forms fail on.
+  const std::map<std::string, std::string> said = {
+      {"RecordCutShort", "record 4 is cut short (8 of 19 bytes); 3 records written"},
+      {"FirstRecordCutShort", "record 1 is cut short (2 of 19 bytes)"},
+      {"OneRecordWrittenBeforeTheCut", "record 2 is cut short (8 of 19 bytes); 1 record written"},
+      {"RecordLengthZero", "the record length field is 0: a record holds at least its flag byte"},
+      {"RecordLengthAbove32768", "the record length field is 32,770, above 32,768"},
+      {"RecordLength32769", "the record length field is 32,769, above 32,768"},
+      {"EndsInsideTheFigures",
+       "the table ends inside its header (at byte 7 of the 12 of its figures)"},
+      {"EndsInsideTheHeaderSkip", "the table ends inside its header (at byte 40 of its 97)"},
+      {"EndsInsideALongHeader", "the table ends inside its header (at byte 1,500 of its 2,000)"},
+  };
+  std::vector<FailureCase> cases;
+  for (const testing::FailingTable& failing : testing::FailingTables()) {
+    // The header's failures come before the output is opened: it stays as it was.
+    cases.push_back({failing.name, failing.bytes,
+                     "zorbel: table.dbf: " + said.at(failing.name) + "\n",
+                     failing.failsInHeader ? kept : failing.linesLeft});
+  }
   DbfTable unknown = SampleTable(2);
   unknown.version = 0x99;
-  DbfTable cutAfterOne = SampleTable(1);
-  cutAfterOne.endMarker = false;
-  cutAfterOne.trailing = " Partial";
-  const std::string header = SampleTable(2).HeaderBytes();
-  DbfTable longHeader = SampleTable(2);
-  longHeader.headerLengthField = 2000;
-  std::string longHeaderCut = longHeader.HeaderBytes();
-  longHeaderCut.resize(1500, ' ');
-  const std::string kept(kEarlierOutput);
-  return {
-      {"RecordCutShort", cutShort.Bytes(),
-       "zorbel: table.dbf: record 4 is cut short (8 of 19 bytes); 3 records written\n",
-       SampleTable(3).ExpectedText()},
-      {"FirstRecordCutShort", firstCut.Bytes(),
-       "zorbel: table.dbf: record 1 is cut short (2 of 19 bytes)\n", ""},
-      // The header's failures come before the output is opened: it stays as it was.
-      {"RecordLengthZero", zeroLength.Bytes(),
-       "zorbel: table.dbf: the record length field is 0: a record holds at least its flag byte\n",
-       kept},
-      {"RecordLengthAbove32768", tooLong.Bytes(),
-       "zorbel: table.dbf: the record length field is 32,770, above 32,768\n", kept},
-      {"RecordLength32769", RecordsOfLength(32769).Bytes(),
-       "zorbel: table.dbf: the record length field is 32,769, above 32,768\n", kept},
-      {"EndsInsideTheFigures", header.substr(0, 7),
-       "zorbel: table.dbf: the table ends inside its header (at byte 7 of the 12 of its "
-       "figures)\n",
-       kept},
-      {"EndsInsideTheHeaderSkip", header.substr(0, 40),
-       "zorbel: table.dbf: the table ends inside its header (at byte 40 of its 97)\n", kept},
-      {"EndsInsideALongHeader", longHeaderCut,
-       "zorbel: table.dbf: the table ends inside its header (at byte 1,500 of its 2,000)\n", kept},
+  // Files the dialogue would copy as they are, which the command line refuses.
+  const FailureCase refused[] = {
       // Its figures would give a header of 12,346 bytes: the version byte tells first.
       {"TextFileIsNoTable", "root:x:0:0:root:/root:/bin/bash\nbin:x:1:1:bin:/bin:/sbin/nologin\n",
        "zorbel: table.dbf: not a dBASE table (version byte 0x72)\n", kept},
@@ -426,10 +388,9 @@ std::vector<FailureCase> FailureCases() {
       {"UnknownVersionByte", unknown.Bytes(),
        "zorbel: table.dbf: not a dBASE table (version byte 0x99)\n", kept},
       {"EmptyFile", "", "zorbel: table.dbf: is empty\n", kept},
-      {"OneRecordWrittenBeforeTheCut", cutAfterOne.Bytes(),
-       "zorbel: table.dbf: record 2 is cut short (8 of 19 bytes); 1 record written\n",
-       SampleTable(1).ExpectedText()},
   };
+  cases.insert(cases.end(), std::begin(refused), std::end(refused));
+  return cases;
 }
 
 class CommandFailureTest : public CommandConversionTest,
@@ -439,7 +400,7 @@ TEST_P(CommandFailureTest, OneLineStatusOneAndTheWholeLinesStay) {
   const FailureCase& c = GetParam();
   WriteFile("table.dbf", c.table);
   WriteFile("out.txt", kEarlierOutput);
-  EXPECT_EQ(Convert("table.dbf", "out.txt"), 1);
+  EXPECT_EQ(Convert({.table = "table.dbf", .output = "out.txt"}), 1);
   EXPECT_EQ(errors_, c.message);
   EXPECT_EQ(ReadFile("out.txt"), c.written);
 }
@@ -448,7 +409,7 @@ INSTANTIATE_TEST_SUITE_P(Tables, CommandFailureTest, ::testing::ValuesIn(Failure
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CommandConversionTest, MissingTableOpensNoOutput) {
-  EXPECT_EQ(Convert("missing.dbf", "out.txt"), 1);
+  EXPECT_EQ(Convert({.table = "missing.dbf", .output = "out.txt"}), 1);
   EXPECT_EQ(errors_, "zorbel: missing.dbf: no such file\n");
   EXPECT_FALSE(Exists("out.txt"));
 }
@@ -456,16 +417,16 @@ TEST_F(CommandConversionTest, MissingTableOpensNoOutput) {
 TEST_F(CommandConversionTest, DirectoryAsTableOrOutput) {
   std::filesystem::create_directory(folder_ + "/folder");
   WriteFile("table.dbf", SampleTable(1).Bytes());
-  EXPECT_EQ(Convert("folder", "out.txt"), 1);
+  EXPECT_EQ(Convert({.table = "folder", .output = "out.txt"}), 1);
   EXPECT_EQ(errors_, "zorbel: folder: a directory\n");
   EXPECT_FALSE(Exists("out.txt"));
-  EXPECT_EQ(Convert("table.dbf", "folder"), 1);
+  EXPECT_EQ(Convert({.table = "table.dbf", .output = "folder"}), 1);
   EXPECT_EQ(errors_, "zorbel: folder: a directory\n");
 }
 
 TEST_F(CommandConversionTest, MissingFolderOfTheOutput) {
   WriteFile("table.dbf", SampleTable(1).Bytes());
-  EXPECT_EQ(Convert("table.dbf", "nowhere/out.txt"), 1);
+  EXPECT_EQ(Convert({.table = "table.dbf", .output = "nowhere/out.txt"}), 1);
   EXPECT_EQ(errors_, "zorbel: nowhere/out.txt: no such file\n");
 }
 
@@ -476,7 +437,7 @@ TEST_F(CommandConversionTest, PermissionDenied) {
     WriteFile("out.txt", "kept");
     testing::DenyingFiles files(denied);
     host_.UseFiles(files);
-    EXPECT_EQ(Convert("table.dbf", "out.txt"), 1);
+    EXPECT_EQ(Convert({.table = "table.dbf", .output = "out.txt"}), 1);
     EXPECT_EQ(errors_, "zorbel: " + denied + ": permission denied\n");
     EXPECT_EQ(ReadFile("out.txt"), "kept") << denied;
     host_.UseFiles(host_.files);
@@ -485,7 +446,7 @@ TEST_F(CommandConversionTest, PermissionDenied) {
 
 TEST_F(CommandConversionTest, FullMediumIsNamed) {
   WriteFile("table.dbf", SampleTable(3).Bytes());
-  EXPECT_EQ(Convert("table.dbf", "/dev/full"), 1);
+  EXPECT_EQ(Convert({.table = "table.dbf", .output = "/dev/full"}), 1);
   EXPECT_EQ(errors_, "zorbel: /dev/full: the medium is full\n");
 }
 
@@ -499,7 +460,7 @@ TEST_F(CommandConversionTest, TheTableAsOutputIsRefusedUntouched) {
   for (const std::string& output :
        std::vector<std::string>{"table.dbf", "./table.dbf", "sub/../table.dbf",
                                 folder_ + "/table.dbf", "link.txt", "hard.txt"}) {
-    EXPECT_EQ(Convert("table.dbf", output), 1) << output;
+    EXPECT_EQ(Convert({.table = "table.dbf", .output = output}), 1) << output;
     EXPECT_EQ(errors_, "zorbel: " + output + ": the output is the table itself\n");
     EXPECT_EQ(ReadFile("table.dbf"), table) << output;
   }
@@ -514,7 +475,7 @@ TEST_F(CommandConversionTest, TheTableIsRefusedWhenTheOutputsNameChangesHandsBef
     if (outputExists) WriteFile("out.txt", "another file");
     testing::RelinkingFiles files("out.txt", folder_ + "/table.dbf");
     host_.UseFiles(files);
-    EXPECT_EQ(Convert("table.dbf", "out.txt"), 1) << outputExists;
+    EXPECT_EQ(Convert({.table = "table.dbf", .output = "out.txt"}), 1) << outputExists;
     EXPECT_TRUE(files.relinked) << outputExists;
     EXPECT_EQ(errors_, "zorbel: out.txt: the output is the table itself\n");
     EXPECT_EQ(ReadFile("table.dbf"), table) << outputExists;
@@ -526,14 +487,14 @@ TEST_F(CommandConversionTest, TheTableIsRefusedWhenTheOutputsNameChangesHandsBef
 TEST_F(CommandConversionTest, ExistingOutputIsReplaced) {
   WriteFile("table.dbf", SampleTable(2).Bytes());
   WriteFile("out.txt", std::string(3000, 'o'));
-  EXPECT_EQ(Convert("table.dbf", "out.txt"), 0);
+  EXPECT_EQ(Convert({.table = "table.dbf", .output = "out.txt"}), 0);
   EXPECT_EQ(ReadFile("out.txt"), SampleTable(2).ExpectedText());
 }
 
 TEST_F(CommandConversionTest, NamesAreHostPathsAsGiven) {
   // No extension needed, no character checks: a comma, a space, a leading dash.
   WriteFile("a table, of 3", SampleTable(3).Bytes());
-  EXPECT_EQ(Convert("a table, of 3", "-out"), 0) << errors_;
+  EXPECT_EQ(Convert({.table = "a table, of 3", .output = "-out"}), 0) << errors_;
   EXPECT_EQ(ReadFile("-out"), SampleTable(3).ExpectedText());
 }
 
@@ -545,7 +506,7 @@ TEST_F(CommandConversionTest, SkipDeletedLeavesOutMarkedRecords) {
   bytes[table.HeaderLength() + 3u * table.RecordLength()] = '#';
   bytes[table.HeaderLength() + 4u * table.RecordLength()] = '\0';
   WriteFile("table.dbf", bytes);
-  EXPECT_EQ(Convert("table.dbf", "out.txt", true), 0);
+  EXPECT_EQ(Convert({.table = "table.dbf", .output = "out.txt", .skipDeleted = true}), 0);
   const auto& r = table.records;
   EXPECT_EQ(ReadFile("out.txt"), r[1] + "\r\n" + r[3] + "\r\n" + r[4] + "\r\n");
 }
@@ -554,18 +515,23 @@ TEST_F(CommandConversionTest, SummaryOnlyOnATerminalAndNotWhenQuiet) {
   DbfTable table = SampleTable(3);
   table.deleted = {false, true, false};
   WriteFile("table.dbf", table.Bytes());
-  EXPECT_EQ(Convert("table.dbf", "out.txt", true, true), 0);
+  const ConversionRequest skipping{.table = "table.dbf", .output = "out.txt", .skipDeleted = true};
+  ConversionRequest quiet = skipping;
+  quiet.quiet = true;
+  host_.errorIsTerminal = true;
+  EXPECT_EQ(Convert(skipping), 0);
   EXPECT_EQ(errors_, "\r2 records written, 1 marked deleted skipped; line 18 bytes + CR LF\n");
-  EXPECT_EQ(Convert("table.dbf", "out.txt", true, true, true), 0);
+  EXPECT_EQ(Convert(quiet), 0);
   EXPECT_EQ(errors_, "");
-  EXPECT_EQ(Convert("table.dbf", "out.txt", true, false), 0);
+  host_.errorIsTerminal = false;
+  EXPECT_EQ(Convert(skipping), 0);
   EXPECT_EQ(errors_, "");
 }
 
 TEST_F(CommandConversionTest, CaughtStopSignalEndsBeforeTheNextRecord) {
   WriteFile("table.dbf", SampleTable(3).Bytes());
   host_.stop = SIGTERM;
-  EXPECT_EQ(Convert("table.dbf", "out.txt"), 128 + SIGTERM);
+  EXPECT_EQ(Convert({.table = "table.dbf", .output = "out.txt"}), 128 + SIGTERM);
   EXPECT_EQ(ReadFile("out.txt"), "");
   EXPECT_EQ(errors_, "");
 }
@@ -598,7 +564,7 @@ TEST_F(CommandConversionTest, MessagesSayWhatHappened) {
   DbfTable withDeleted = SampleTable(3);
   withDeleted.deleted = {false, true, false};
   DbfTable one = SampleTable(1);
-  DbfTable twoBytes = RecordsOfLength(2);
+  DbfTable twoBytes = testing::RecordsOfLength(2);
   DbfTable flagOnly;
   flagOnly.recordLengthField = 1;
   flagOnly.records = {""};

@@ -123,44 +123,12 @@ TEST_F(DialogueFixture, CountedRecordsShowInTheProgressBox) {
   EXPECT_EQ(Row(16), "                   │  Records Converted:  1,234 of  1,234 │");
 }
 
-struct FailureCase {
-  const char* name;
-  std::string table;     // the table's bytes
-  std::string expected;  // what the output file holds after the failure
-};
-
-std::vector<FailureCase> FailureCases() {
-  DbfTable zeroLength = SampleTable(2);
-  zeroLength.recordLengthField = 0;
-
-  DbfTable tooLong = SampleTable(1);
-  tooLong.recordLengthField = 32770;
-
-  DbfTable cutShort = SampleTable(3);
-  cutShort.endMarker = false;
-  cutShort.trailing = " Partial";  // a flag and seven of eighteen data bytes
-
-  const std::string header = SampleTable(2).HeaderBytes();
-
-  return {
-      {"RecordLengthZeroIsIllegal", zeroLength.Bytes(), ""},
-      {"RecordLengthAbove32768Overflows", tooLong.Bytes(), ""},
-      {"RecordCutShortKeepsTheCompleteOnes", cutShort.Bytes(), SampleTable(3).ExpectedText()},
-      {"TableEndsInsideTheHeaderFigures", header.substr(0, 7), ""},
-      {"TableEndsInsideTheHeaderSkip", header.substr(0, 40), ""},
-  };
-}
-
-void PrintTo(const FailureCase& c, std::ostream* out) {
-  *out << c.name;
-}
-
 class FailedConversionTest : public DialogueFixture,
-                             public ::testing::WithParamInterface<FailureCase> {};
+                             public ::testing::WithParamInterface<testing::FailingTable> {};
 
 TEST_P(FailedConversionTest, ShowsTheRetryMessageAndKeepsWhatWasWritten) {
-  const FailureCase& c = GetParam();
-  WriteFile("table.dbf", c.table);
+  const testing::FailingTable& c = GetParam();
+  WriteFile("table.dbf", c.bytes);
   TypeLine("table.dbf");
   TypeLine("out.txt");
 
@@ -168,11 +136,12 @@ TEST_P(FailedConversionTest, ShowsTheRetryMessageAndKeepsWhatWasWritten) {
   EXPECT_EQ(Run(), 1);
 
   EXPECT_EQ(Cells(11, 22, kRetryMessage.size()), kRetryMessage);
-  EXPECT_EQ(ReadFile("out.txt"), c.expected);
+  EXPECT_EQ(ReadFile("out.txt"), c.linesLeft);
   EXPECT_EQ(Cells(23, 1, 22), "Press any key to abort");
 }
 
-INSTANTIATE_TEST_SUITE_P(Tables, FailedConversionTest, ::testing::ValuesIn(FailureCases()),
+INSTANTIATE_TEST_SUITE_P(Tables, FailedConversionTest,
+                         ::testing::ValuesIn(testing::FailingTables()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DialogueFixture, KeyTypedAheadStopsBeforeTheFirstRecord) {

@@ -3,7 +3,10 @@
 // Tables that show the conversion's corners, shared by the dialogue's tests and the command
 // line's, which must write the same bytes for them.
 
+#include <cstdint>
+#include <ostream>
 #include <string>
+#include <vector>
 
 #include "support/DbfTable.h"
 
@@ -47,6 +50,59 @@ inline DbfTable Count282Table() {
   for (int i = 0; i < 282; ++i)
     table.records.push_back(std::to_string(1000 + i).substr(1));
   return table;
+}
+
+// Two records of the given length, each of its own byte.
+inline DbfTable RecordsOfLength(uint16_t length) {
+  DbfTable table;
+  table.fields = {{"DATA", 'C', static_cast<uint16_t>(length - 1)}};
+  table.records = {std::string(length - 1u, 'a'), std::string(length - 1u, 'b')};
+  return table;
+}
+
+// A table both forms fail on, and the whole lines the failure leaves in the output.
+struct FailingTable {
+  const char* name;
+  std::string bytes;
+  std::string linesLeft;
+  bool failsInHeader = false;  // before any record: the command line then opens no output
+};
+
+inline void PrintTo(const FailingTable& table, std::ostream* out) {
+  *out << table.name;
+}
+
+inline std::vector<FailingTable> FailingTables() {
+  DbfTable cutShort = SampleTable(3);
+  cutShort.endMarker = false;
+  cutShort.trailing = " Partial";  // a flag and seven of eighteen data bytes
+  DbfTable firstCut = SampleTable(0);
+  firstCut.endMarker = false;
+  firstCut.trailing = " x";
+  DbfTable cutAfterOne = SampleTable(1);
+  cutAfterOne.endMarker = false;
+  cutAfterOne.trailing = " Partial";
+  DbfTable zeroLength = SampleTable(2);
+  zeroLength.recordLengthField = 0;
+  DbfTable tooLong = SampleTable(1);
+  tooLong.recordLengthField = 32770;
+  const std::string header = SampleTable(2).HeaderBytes();
+  DbfTable longHeader = SampleTable(2);
+  longHeader.headerLengthField = 2000;
+  std::string longHeaderCut = longHeader.HeaderBytes();
+  longHeaderCut.resize(1500, ' ');
+  return {
+      {"RecordCutShort", cutShort.Bytes(), SampleTable(3).ExpectedText()},
+      {"FirstRecordCutShort", firstCut.Bytes(), ""},
+      {"OneRecordWrittenBeforeTheCut", cutAfterOne.Bytes(), SampleTable(1).ExpectedText()},
+      {"RecordLengthZero", zeroLength.Bytes(), "", true},
+      {"RecordLengthAbove32768", tooLong.Bytes(), "", true},
+      // The largest record that converts is 32,768 bytes long; one more byte fails.
+      {"RecordLength32769", RecordsOfLength(32769).Bytes(), "", true},
+      {"EndsInsideTheFigures", header.substr(0, 7), "", true},
+      {"EndsInsideTheHeaderSkip", header.substr(0, 40), "", true},
+      {"EndsInsideALongHeader", longHeaderCut, "", true},
+  };
 }
 
 }  // namespace zorbel::testing
