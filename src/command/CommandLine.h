@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "error/ExitStatus.h"
 #include "runtime/CommandHost.h"
@@ -20,8 +21,10 @@ struct CommandForm {
   bool quiet = false;
   bool skipDeleted = false;
   bool json = false;
+  bool csv = false;
   std::string table;
   std::string output;
+  std::vector<std::string> tables;  // --layout: every table named, `table` the first
 };
 
 // What is wrong with the arguments, for "zorbel: ..." before the hint to ask for help.

@@ -10,7 +10,7 @@ inline constexpr std::string_view kVersionText = "zorbel 1.0\n";
 inline constexpr std::string_view kHelpText =
     "Usage: zorbel\n"
     "       zorbel [-q] [--skip-deleted] TABLE OUTPUT\n"
-    "       zorbel --layout [--json] TABLE\n"
+    "       zorbel --layout [--json|--csv] TABLE...\n"
     "       zorbel --help | --version\n"
     "\n"
     "Converts a dBASE table (.DBF) into a fixed-length text file: every record,\n"
@@ -24,7 +24,8 @@ inline constexpr std::string_view kHelpText =
     "  -q              no progress line on a terminal\n"
     "  --skip-deleted  leave out the records marked deleted\n"
     "  --layout        show which columns of a line hold which field, then exit\n"
-    "  --json          the layout as one JSON object\n"
+    "  --json          the layout as JSON: an object, an array of them for more\n"
+    "  --csv           the layout as a schema for csvkit's in2csv -f fixed -s\n"
     "  --              the names that follow are names, even when they begin with -\n"
     "  --help          show this text and exit\n"
     "  --version       show the version and exit\n"

@@ -10,6 +10,7 @@
 #include "command/HostErrorWords.h"
 #include "command/NumberWords.h"
 #include "command/StreamNames.h"
+#include "table/TableLayout.h"
 
 namespace zorbel {
 
@@ -78,8 +79,7 @@ void TableFile::EndsInsideHeader() const {
 
 void TableFile::CheckRecordLength() {
   const int recordLength = header_ ? header_->recordLength : 0;
-  if (recordLength == 0)
-    Fails("the record length field is 0: a record holds at least its flag byte");
+  if (recordLength == 0) Fails(std::string(kRecordLengthZero));
   if (recordLength > kLargestRecordLength) {
     Fails("the record length field is " + WithThousands(recordLength) + ", above 32,768");
   }
