@@ -221,7 +221,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   TableLayout layout;
   try {
     TableFile table = OpenTableFile("t.dbf", host);
-    layout = ReadLayoutOf(table);
+    layout = ReadLayoutOf(table, host.Decoder());
   } catch (const CommandFailure& failure) {
     Require(failure.name() == "t.dbf" && *failure.what() != '\0',
             "a layout that fails names the table and says why");

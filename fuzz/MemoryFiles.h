@@ -158,6 +158,7 @@ class MemoryFiles : public FileSystem {
 class MemoryCommandHost : public CommandHost {
  public:
   FileSystem& Files() override { return files; }
+  const TextDecoder& Decoder() const override { return decoder_; }
   FileSystem::Handle StandardInput() const override { return -1; }
   FileSystem::Handle StandardOutput() const override { return -1; }
   void WriteStandardError(std::string_view text) override { errors += text; }
@@ -178,6 +179,7 @@ class MemoryCommandHost : public CommandHost {
 
  private:
   std::atomic<int> stop_{0};
+  NoTextDecoder decoder_;
 };
 
 }  // namespace zorbel::fuzz

@@ -45,8 +45,12 @@ int RunForm(const CommandForm& form, CommandHost& host) {
     case CommandForm::kDialogue:
       break;  // not a command-line form; main starts the dialogue itself
     case CommandForm::kLayout:
-      return ShowLayoutOnCommandLine(
-          {.table = form.table, .json = form.json, .lineEnd = form.lineEnd}, host);
+      return ShowLayoutOnCommandLine({.tables = form.tables,
+                                      .form = form.json  ? LayoutForm::kJson
+                                              : form.csv ? LayoutForm::kCsv
+                                                         : LayoutForm::kText,
+                                      .lineEnd = form.lineEnd},
+                                     host);
     case CommandForm::kConvert:
       return ConvertOnCommandLine({.table = form.table,
                                    .output = form.output,
@@ -65,14 +69,20 @@ std::optional<std::string> RefusedStreamOrName(const CommandForm& form, CommandH
   if (form.kind == CommandForm::kDialogue) return std::nullopt;
   // Every other form writes to standard output, a conversion only when asked to.
   const bool writesStandardOutput = form.kind != CommandForm::kConvert || form.output == "-";
-  if (form.table == "-" && host.StandardStreamClosed(Stream::kInput)) {
+  const bool readsStandardInput =
+      form.table == "-" ||
+      std::find(form.tables.begin(), form.tables.end(), "-") != form.tables.end();
+  if (readsStandardInput && host.StandardStreamClosed(Stream::kInput)) {
     return std::string(kStandardInputClosed);
   }
   if (writesStandardOutput && host.StandardStreamClosed(Stream::kOutput)) {
     return std::string(kStandardOutputClosed);
   }
   const std::vector<FileIdentity> held = host.FilesHeld();
-  for (const std::string* name : {&form.table, &form.output}) {
+  std::vector<const std::string*> names = {&form.table, &form.output};
+  for (const std::string& table : form.tables)
+    names.push_back(&table);
+  for (const std::string* name : names) {
     if (name->empty() || *name == "-") continue;
     const FileSystem::FactsResult file = host.Files().FactsOfPath(*name);
     if (file.error == 0 && std::find(held.begin(), held.end(), file.facts.identity) != held.end())
@@ -83,7 +93,7 @@ std::optional<std::string> RefusedStreamOrName(const CommandForm& form, CommandH
 
 namespace {
 
-enum class Option { kQuiet, kSkipDeleted, kLineEnd, kLayout, kJson, kHelp, kVersion };
+enum class Option { kQuiet, kSkipDeleted, kLineEnd, kLayout, kJson, kCsv, kHelp, kVersion };
 
 struct OptionName {
   std::string_view name;
@@ -98,6 +108,7 @@ constexpr OptionName kLongOptions[] = {
     {"--line-end", Option::kLineEnd, true},
     {"--layout", Option::kLayout},
     {"--json", Option::kJson},
+    {"--csv", Option::kCsv},
     {"--help", Option::kHelp},
     {"--version", Option::kVersion},
 };
@@ -193,6 +204,9 @@ std::variant<CommandForm, UsageError> ParseCommandLine(
       case Option::kJson:
         form.json = true;
         break;
+      case Option::kCsv:
+        form.csv = true;
+        break;
       case Option::kHelp:
         help = true;
         break;
@@ -219,16 +233,20 @@ std::variant<CommandForm, UsageError> ParseCommandLine(
     if (form.quiet || form.skipDeleted) {
       return UsageError{"--layout takes no " + std::string(form.quiet ? "-q" : "--skip-deleted")};
     }
-    if (names.size() != 1) {
-      return UsageError{names.empty() ? "--layout needs the name of a table"
-                                      : "--layout takes one table, not " +
-                                            std::to_string(names.size()) + " names"};
+    if (names.empty()) return UsageError{"--layout needs the name of a table"};
+    if (form.json && form.csv) return UsageError{"--json and --csv are two forms: give one"};
+    // One schema describes one file of lines.
+    if (form.csv && names.size() > 1) {
+      return UsageError{"--csv takes one table, not " + std::to_string(names.size()) + " names"};
     }
     form.kind = CommandForm::kLayout;
     form.table = names[0];
+    form.tables.assign(names.begin(), names.end());
     return form;
   }
-  if (form.json) return UsageError{"--json goes with --layout"};
+  if (form.json || form.csv) {
+    return UsageError{std::string(form.json ? "--json" : "--csv") + " goes with --layout"};
+  }
   if (names.size() != 2) {
     if (names.empty()) return UsageError{"the table and the output are missing"};
     if (names.size() == 1) return UsageError{"the output is missing after " + Quoted(names[0])};

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "command/LineEnd.h"
 #include "error/ExitStatus.h"
@@ -22,8 +23,10 @@ struct CommandForm {
   bool skipDeleted = false;
   bool json = false;
   LineEnd lineEnd = LineEnd::kCrLf;
+  bool csv = false;
   std::string table;
   std::string output;
+  std::vector<std::string> tables;  // --layout: every table named, `table` the first
 };
 
 // What is wrong with the arguments, for "zorbel: ..." before the hint to ask for help.

@@ -15,7 +15,7 @@ inline constexpr std::string_view kVersionText =
 inline constexpr std::string_view kHelpText =
     "Usage: zorbel\n"
     "       zorbel [-q] [--skip-deleted] [--line-end=crlf|lf|none] TABLE OUTPUT\n"
-    "       zorbel --layout [--json] [--line-end=crlf|lf|none] TABLE\n"
+    "       zorbel --layout [--json|--csv] [--line-end=crlf|lf|none] TABLE...\n"
     "       zorbel --help | --version\n"
     "\n"
     "Converts a dBASE table (.DBF) into a fixed-length text file: every record,\n"
@@ -29,7 +29,7 @@ inline constexpr std::string_view kHelpText =
     "  --skip-deleted  leave out the records marked deleted\n"
     "  --line-end=END  end each line with crlf (the default), lf, or none at all\n"
     "  --layout        show which columns of a line hold which field, then exit\n"
-    "  --json          the layout as one JSON object\n"
+    "  --json, --csv   the layout as JSON, or as a schema for csvkit's in2csv\n"
     "  --              the names that follow are names, even when they begin with -\n"
     "  --help          show this text and exit, whatever else is given\n"
     "  --version       show the version and exit\n"

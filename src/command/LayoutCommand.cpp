@@ -4,6 +4,7 @@
 
 #include "command/CommandFailure.h"
 #include "command/HostErrorWords.h"
+#include "command/LayoutCsv.h"
 #include "command/LayoutJson.h"
 #include "command/LayoutText.h"
 #include "command/StreamNames.h"
@@ -14,39 +15,81 @@
 #include "table/TableLayout.h"
 
 namespace zorbel {
+namespace {
 
-TableLayout ReadLayoutOf(TableFile& table) {
+// A text this short goes as well in pieces, whatever standard output is. A reader gone away
+// ends the run with its signal's status.
+void Print(CommandHost& host, const std::string& text) {
+  std::size_t done = 0;
+  const int error = WriteEvery(host.Files(), host.StandardOutput(), text, done, FileKind::kOther);
+  if (error == EPIPE) throw TerminationRequested{host.BrokenPipeSignal()};
+  if (error != 0) {
+    throw CommandFailure(FailedSide::kOutput, NameShown("-", FailedSide::kOutput),
+                         HostErrorWords(error));
+  }
+}
+
+std::string FormOf(const LayoutRequest& request, const std::string& shown,
+                   const TableLayout& layout) {
+  switch (request.form) {
+    case LayoutForm::kJson:
+      return LayoutJson(shown, layout, request.lineEnd);
+    case LayoutForm::kCsv:
+      return LayoutCsv(layout);
+    case LayoutForm::kText:
+      break;
+  }
+  return LayoutText(shown, layout, request.lineEnd);
+}
+
+}  // namespace
+
+TableLayout ReadLayoutOf(TableFile& table, const TextDecoder& decoder) {
   try {
-    return ReadLayout(table, [&table](const TableHeader& header) { table.KnowFigures(header); });
+    return ReadLayout(
+        table, [&table](const TableHeader& header) { table.KnowFigures(header); }, decoder);
   } catch (const LayoutFailure& failure) {
     throw CommandFailure(FailedSide::kTable, table.nameShown(), failure.what());
   }
 }
 
 int ShowLayoutOnCommandLine(const LayoutRequest& request, CommandHost& host) {
-  const std::string shown = NameShown(request.table, FailedSide::kTable);
+  // Several JSON objects go out as one array: its brackets and commas around them.
+  const bool array = request.form == LayoutForm::kJson && request.tables.size() > 1;
+  bool anyFailed = false;
+  int shownCount = 0;
   try {
-    TableFile table = OpenTableFile(request.table, host);
-    table.CheckIsTable();
-    const TableLayout layout = ReadLayoutOf(table);
-    for (const std::string& warning : layout.warnings)
-      host.WriteStandardError("zorbel: " + shown + ": warning: " + warning + "\n");
-    const std::string text = request.json ? LayoutJson(shown, layout, request.lineEnd)
-                                          : LayoutText(shown, layout, request.lineEnd);
-    std::size_t done = 0;
-    // A text this short goes as well in pieces, whatever standard output is.
-    const int error = WriteEvery(host.Files(), host.StandardOutput(), text, done, FileKind::kOther);
-    if (error == EPIPE) return exit_status::kSignalBase + host.BrokenPipeSignal();
-    if (error != 0)
-      throw CommandFailure(FailedSide::kOutput, NameShown("-", FailedSide::kOutput),
-                           HostErrorWords(error));
-    return exit_status::kNormal;
+    for (const std::string& name : request.tables) {
+      const std::string shown = NameShown(name, FailedSide::kTable);
+      try {
+        TableFile table = OpenTableFile(name, host);
+        table.CheckIsTable();
+        const TableLayout layout = ReadLayoutOf(table, host.Decoder());
+        for (const std::string& warning : layout.warnings)
+          host.WriteStandardError("zorbel: " + shown + ": warning: " + warning + "\n");
+        std::string text = FormOf(request, shown, layout);
+        if (array) {
+          text.pop_back();  // the object's line end, after which a comma may follow
+          text.insert(0, shownCount == 0 ? "[\n" : ",\n");
+        } else if (shownCount > 0) {
+          text.insert(0, "\n");
+        }
+        Print(host, text);
+        ++shownCount;
+      } catch (const CommandFailure& failure) {
+        if (failure.side() == FailedSide::kOutput) throw;
+        host.WriteStandardError("zorbel: " + failure.name() + ": " + failure.what() + "\n");
+        anyFailed = true;
+      }
+    }
+    if (array) Print(host, shownCount == 0 ? "[]\n" : "\n]\n");
   } catch (const TerminationRequested& request) {
     return exit_status::kSignalBase + request.signal;
   } catch (const CommandFailure& failure) {
     host.WriteStandardError("zorbel: " + failure.name() + ": " + failure.what() + "\n");
     return exit_status::kFailure;
   }
+  return anyFailed ? exit_status::kFailure : exit_status::kNormal;
 }
 
 }  // namespace zorbel

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "command/LineEnd.h"
 #include "command/TableFile.h"
@@ -9,17 +10,22 @@
 
 namespace zorbel {
 
-// The layout of a table opened for reading; its failures as CommandFailure.
-TableLayout ReadLayoutOf(TableFile& table);
+// The layout of a table opened for reading, its names decoded with the host's decoder; its
+// failures as CommandFailure.
+TableLayout ReadLayoutOf(TableFile& table, const TextDecoder& decoder);
+
+enum class LayoutForm { kText, kJson, kCsv };
 
 struct LayoutRequest {
-  std::string table;  // a host path, or "-" for standard input
-  bool json = false;
+  std::vector<std::string> tables;  // host paths, or "-" for standard input
+  LayoutForm form = LayoutForm::kText;
   LineEnd lineEnd = LineEnd::kCrLf;  // of the lines the layout describes
 };
 
-// Prints the layout on standard output and its warnings on standard error. The exit status as
-// the conversion's: 0 (warnings too), 1 after a failure.
+// Prints each table's layout on standard output in turn (text: a blank line between; JSON: an
+// array of the objects where more than one is named) and its warnings on standard error. A
+// table that fails is told and the others are still shown. The exit status as the
+// conversion's: 0 (warnings too), 1 when any table failed.
 int ShowLayoutOnCommandLine(const LayoutRequest& request, CommandHost& host);
 
 }  // namespace zorbel

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "codepage/Cp437.h"
 #include "codepage/Utf8Assembler.h"
+#include "command/LayoutWords.h"
 
 namespace zorbel {
 
@@ -37,30 +37,35 @@ std::string JsonString(std::string_view bytes) {
 
 std::string LayoutJson(const std::string& tableShown, const TableLayout& layout, LineEnd lineEnd) {
   const TableHeader& header = layout.header;
+  const auto orNull = [](const std::optional<std::string>& text) {
+    return text ? JsonString(*text) : std::string("null");
+  };
   std::string json = "{\n";
   json += "  \"table\": " + JsonString(tableShown) + ",\n";
   json += "  \"version\": " + JsonString(layout.versionName) + ",\n";
   json += "  \"versionByte\": " + std::to_string(header.version) + ",\n";
-  json += "  \"lastUpdate\": \"" + LastUpdate(header) + "\",\n";
+  json += "  \"lastUpdate\": " + orNull(LastUpdate(header)) + ",\n";
   json += "  \"codePage\": " +
           (layout.codePage ? std::to_string(*layout.codePage) : std::string("null")) + ",\n";
+  json += "  \"encoding\": " + orNull(layout.encoding) + ",\n";
   json += "  \"records\": " + std::to_string(header.recordCount) + ",\n";
   json += "  \"headerLength\": " + std::to_string(header.headerLength) + ",\n";
   json += "  \"recordLength\": " + std::to_string(header.recordLength) + ",\n";
-  // The line as the dialogue shows its length, without its end.
-  json += "  \"lineLength\": " + std::to_string(std::max(header.DataLength(), 0)) + ",\n";
+  json += "  \"lineLength\": " + std::to_string(layout.lineLength) + ",\n";
   json += "  \"lineEnd\": " + JsonString(NameOf(lineEnd).option) + ",\n";
   json += "  \"fields\": [";
   for (std::size_t i = 0; i < layout.fields.size(); ++i) {
     const FieldLayout& field = layout.fields[i];
+    const auto note = NoteOf(field);
     json += i == 0 ? "\n" : ",\n";
-    json += "    {\"name\": " + JsonString(Cp437ToUtf8(field.name)) + ", \"type\": " +
-            JsonString(Cp437ToUtf8(std::string(1, static_cast<char>(field.type)))) +
+    json += "    {\"name\": " + JsonString(field.name) +
+            ", \"type\": " + JsonString(TypeShown(field)) +
             ", \"length\": " + std::to_string(field.length) +
             ", \"decimals\": " + std::to_string(field.decimals) +
             ", \"first\": " + std::to_string(field.first) +
             ", \"last\": " + std::to_string(field.last) +
-            ", \"hidden\": " + (field.hidden ? "true" : "false") + "}";
+            ", \"hidden\": " + (field.hidden ? "true" : "false") +
+            ", \"note\": " + (note ? JsonString(*note) : std::string("null")) + "}";
   }
   json += layout.fields.empty() ? "],\n" : "\n  ],\n";
   json += "  \"warnings\": [";

@@ -2,14 +2,37 @@
 
 #include <algorithm>
 
-#include "codepage/Cp437.h"
+#include "codepage/Utf8Assembler.h"
+#include "command/LayoutWords.h"
 #include "command/NumberWords.h"
 
 namespace zorbel {
 namespace {
 
-std::string Padded(std::string utf8, std::size_t glyphs, std::size_t width) {
-  if (glyphs < width) utf8.append(width - glyphs, ' ');
+// The terminal columns a UTF-8 text takes: the wide characters of East Asian scripts take two.
+std::size_t DisplayWidth(std::string_view utf8) {
+  std::size_t width = 0;
+  for (std::size_t at = 0; at < utf8.size();) {
+    const std::size_t length = std::max<std::size_t>(Utf8CharacterLength(utf8.substr(at)), 1);
+    char32_t code = static_cast<unsigned char>(utf8[at]);
+    if (length > 1) {
+      code &= 0x7F >> length;
+      for (std::size_t k = 1; k < length; ++k)
+        code = code << 6 | (static_cast<unsigned char>(utf8[at + k]) & 0x3F);
+    }
+    const bool wide = (code >= 0x1100 && code <= 0x115F) || (code >= 0x2E80 && code <= 0xA4CF) ||
+                      (code >= 0xAC00 && code <= 0xD7A3) || (code >= 0xF900 && code <= 0xFAFF) ||
+                      (code >= 0xFE30 && code <= 0xFE4F) || (code >= 0xFF00 && code <= 0xFF60) ||
+                      (code >= 0xFFE0 && code <= 0xFFE6);
+    width += wide ? 2 : 1;
+    at += length;
+  }
+  return width;
+}
+
+std::string Padded(std::string utf8, std::size_t width) {
+  const std::size_t shown = DisplayWidth(utf8);
+  if (shown < width) utf8.append(width - shown, ' ');
   return utf8;
 }
 
@@ -17,29 +40,35 @@ std::string RightAligned(const std::string& text, std::size_t width) {
   return text.size() < width ? std::string(width - text.size(), ' ') + text : text;
 }
 
+// A row's name: a column of its own even when the name is empty, so that awk counts alike.
+std::string NameInRow(const FieldLayout& field) {
+  return field.name.empty() ? "-" : field.name;
+}
+
 }  // namespace
 
 std::string LayoutText(const std::string& tableShown, const TableLayout& layout, LineEnd lineEnd) {
   const TableHeader& header = layout.header;
   std::string text =
-      tableShown + ": " + layout.versionName + ", last updated " + LastUpdate(header) +
-      ", code page " + (layout.codePage ? std::to_string(*layout.codePage) : "not given") + ", " +
-      RecordsWord(header.recordCount) + ", header " + BytesWord(header.headerLength) + ", " +
-      LineWords(header.recordLength, lineEnd) + ", record " + BytesWord(header.recordLength) +
-      " with its flag\n";
+      tableShown + ": " + layout.versionName +
+      ", last updated: " + LastUpdate(header).value_or("not given") +
+      ", code page: " + (layout.codePage ? std::to_string(*layout.codePage) : "not given") + ", " +
+      RecordsWord(header.recordCount) + ", header " + BytesWord(header.headerLength) + ", record " +
+      BytesWord(header.recordLength) + " with its flag, " + "lines of " +
+      LineLengthWords(layout.lineLength, lineEnd) + "\n";
   std::size_t nameWidth = 12;
   for (const FieldLayout& field : layout.fields)
-    nameWidth = std::max(nameWidth, field.name.size() + 2);
-  text += Padded("field", 5, nameWidth) + "type  length  decimals  first  last\n";
+    nameWidth = std::max(nameWidth, DisplayWidth(NameInRow(field)) + 2);
+  text += Padded("field", nameWidth) + "type  length  decimals  first  last  flags   note\n";
   for (const FieldLayout& field : layout.fields) {
-    text += Padded(Cp437ToUtf8(field.name), field.name.size(), nameWidth);
-    text += Padded(Cp437ToUtf8(std::string(1, static_cast<char>(field.type))), 1, 4);
+    text += Padded(NameInRow(field), nameWidth);
+    text += Padded(TypeShown(field), 4);
     text += "  " + RightAligned(WithThousands(field.length), 6);
     text += "  " + RightAligned(WithThousands(field.decimals), 8);
     text += "  " + RightAligned(WithThousands(field.first), 5);
     text += "  " + RightAligned(WithThousands(field.last), 4);
-    if (field.hidden) text += "  hidden";
-    text += "\n";
+    text += "  " + Padded(field.hidden ? "hidden" : "-", 6);
+    text += "  " + std::string(NoteOf(field).value_or("-")) + "\n";
   }
   return text;
 }

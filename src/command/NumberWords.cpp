@@ -17,11 +17,14 @@ std::string BytesWord(unsigned long long count) {
   return Counted(count, " byte", " bytes");
 }
 
-std::string LineWords(int recordLength, LineEnd lineEnd) {
+std::string LineLengthWords(int lineLength, LineEnd lineEnd) {
   const std::string_view end = NameOf(lineEnd).words;
-  const int lineLength = recordLength > 0 ? recordLength - 1 : 0;
-  return "line " + BytesWord(static_cast<unsigned long long>(lineLength)) +
+  return BytesWord(static_cast<unsigned long long>(lineLength > 0 ? lineLength : 0)) +
          (end.empty() ? std::string(", no line end") : " + " + std::string(end));
+}
+
+std::string LineWords(int recordLength, LineEnd lineEnd) {
+  return "line " + LineLengthWords(recordLength - 1, lineEnd);
 }
 
 }  // namespace zorbel

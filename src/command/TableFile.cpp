@@ -88,8 +88,7 @@ void TableFile::CheckIsTable() {
 
 void TableFile::CheckRecordLength() {
   const int recordLength = header_ ? header_->recordLength : 0;
-  if (recordLength == 0)
-    Fails("the record length field is 0: a record holds at least its flag byte");
+  if (recordLength == 0) Fails(std::string(kRecordLengthZero));
   if (recordLength > kLargestRecordLength) {
     Fails("the record length field is " + WithThousands(recordLength) + ", above 32,768");
   }

@@ -5,6 +5,7 @@
 
 #include "host/HostFiles.h"
 #include "host/HostSignals.h"
+#include "host/IconvDecoder.h"
 #include "host/StandardStreams.h"
 #include "runtime/CommandHost.h"
 
@@ -19,6 +20,7 @@ class HostCommand : public CommandHost {
   explicit HostCommand(ClosedStandardStreams closed = {});
 
   FileSystem& Files() override { return files_; }
+  const TextDecoder& Decoder() const override { return decoder_; }
   FileSystem::Handle StandardInput() const override;
   FileSystem::Handle StandardOutput() const override;
   bool StandardStreamClosed(StandardStream stream) const override;
@@ -33,6 +35,7 @@ class HostCommand : public CommandHost {
  private:
   HostSignals signals_;
   HostFiles files_;
+  IconvDecoder decoder_;
   ClosedStandardStreams closed_;
   std::vector<FileIdentity> held_;  // the signal pipe's two ends
 };

@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "codepage/TextDecoder.h"
 #include "error/TerminationRequested.h"
 #include "runtime/FileSystem.h"
 
@@ -29,6 +30,8 @@ class CommandHost {
   virtual ~CommandHost() = default;
 
   virtual FileSystem& Files() = 0;
+  // What a table's field names are decoded with, from its own code page.
+  virtual const TextDecoder& Decoder() const = 0;
   // Never closed through Files().
   virtual FileSystem::Handle StandardInput() const = 0;
   virtual FileSystem::Handle StandardOutput() const = 0;

@@ -11,7 +11,10 @@
 namespace zorbel {
 namespace {
 
-constexpr uint8_t kListEnd = 0x0D;
+// The byte that ends the descriptor list; some writers (DBD::XBase) store a line feed.
+constexpr bool IsListEnd(uint8_t byte) {
+  return byte == 0x0D || byte == 0x0A;
+}
 constexpr std::size_t kLanguageDriverAt = 29;
 
 // Where the descriptors lie and how one reads, by format.
@@ -53,36 +56,49 @@ constexpr Format kFormats[] = {
 
 struct CodePageRow {
   int codePage;
+  const char* encoding;  // iconv's name; null where the C library has none
   std::initializer_list<uint8_t> drivers;
 };
 
 const CodePageRow kCodePages[] = {
-    {437, {0x01, 0x09, 0x0B, 0x0D, 0x0F, 0x11, 0x15, 0x18, 0x19, 0x1B}},
-    {850, {0x02, 0x0A, 0x0E, 0x10, 0x12, 0x14, 0x16, 0x1A, 0x1D, 0x25, 0x37}},
-    {1252, {0x03, 0x57, 0x58, 0x59}},
-    {10000, {0x04}},
-    {865, {0x08, 0x17, 0x66}},
-    {932, {0x13, 0x7B}},
-    {863, {0x1C}},
-    {852, {0x1F, 0x22, 0x23, 0x40, 0x64}},
-    {860, {0x24}},
-    {866, {0x26, 0x65}},
-    {936, {0x4D, 0x7A}},
-    {949, {0x4E, 0x79}},
-    {950, {0x4F, 0x78}},
-    {874, {0x50, 0x7C}},
-    {861, {0x67}},
-    {737, {0x6A}},
-    {857, {0x6B}},
-    {1255, {0x7D}},
-    {1256, {0x7E}},
-    {10007, {0x96}},
-    {10029, {0x97}},
-    {10006, {0x98}},
-    {1250, {0xC8}},
-    {1251, {0xC9}},
-    {1254, {0xCA}},
-    {1253, {0xCB}},
+    {437, "CP437", {0x01, 0x09, 0x0B, 0x0D, 0x0F, 0x11, 0x15, 0x18, 0x19, 0x1B}},
+    {850, "CP850", {0x02, 0x0A, 0x0E, 0x10, 0x12, 0x14, 0x16, 0x1A, 0x1D, 0x25, 0x37}},
+    {1252, "CP1252", {0x03, 0x57, 0x58, 0x59}},
+    {10000, "MACINTOSH", {0x04}},
+    {865, "CP865", {0x08, 0x17, 0x66}},
+    {932, "CP932", {0x13, 0x7B}},
+    {863, "CP863", {0x1C, 0x6C}},
+    {852, "CP852", {0x1F, 0x22, 0x23, 0x40, 0x64, 0x87}},
+    {860, "CP860", {0x24}},
+    {866, "CP866", {0x26, 0x65}},
+    {936, "CP936", {0x4D, 0x7A}},
+    {949, "CP949", {0x4E, 0x79}},
+    {950, "CP950", {0x4F, 0x78}},
+    {874, "CP874", {0x50, 0x7C}},
+    {861, "CP861", {0x67}},
+    {737, "CP737", {0x6A, 0x86}},
+    {857, "CP857", {0x6B, 0x88}},
+    {1255, "CP1255", {0x7D}},
+    {1256, "CP1256", {0x7E}},
+    {10007, "MAC-CYRILLIC", {0x96}},
+    {10029, "MAC-CENTRALEUROPE", {0x97}},
+    {10006, nullptr, {0x98}},  // Mac Greek: glibc's iconv has no such table
+    {1250, "CP1250", {0xC8}},
+    {1251, "CP1251", {0xC9}},
+    {1254, "CP1254", {0xCA}},
+    {1253, "CP1253", {0xCB}},
+    {1257, "CP1257", {0xCC}},
+};
+
+// What a field's type says of its bytes; every other type is text.
+constexpr std::pair<uint8_t, FieldContent> kContents[] = {
+    {'M', FieldContent::kMemoBlock}, {'G', FieldContent::kMemoBlock},
+    {'P', FieldContent::kMemoBlock}, {'W', FieldContent::kMemoBlock},  // Visual FoxPro's blob
+    {'I', FieldContent::kBinary},    {'B', FieldContent::kBinary},
+    {'Y', FieldContent::kBinary},    {'T', FieldContent::kBinary},
+    {'0', FieldContent::kBinary},    {'Q', FieldContent::kBinary},  // Visual FoxPro's varbinary
+    {'@', FieldContent::kBinary},    {'+', FieldContent::kBinary},  // dBASE 7's timestamp,
+    {'O', FieldContent::kBinary},                                   // autoincrement, double
 };
 
 uint8_t ByteAt(std::string_view bytes, std::size_t at) {
@@ -126,7 +142,99 @@ Descriptor ReadDescriptor(std::string_view bytes, const DescriptorForm& form) {
     descriptor.displacement = Little32(bytes, 12);
     field.hidden = (ByteAt(bytes, 18) & 0x01) != 0;
   }
+  for (const auto& [type, content] : kContents) {
+    if (field.type == type) field.content = content;
+  }
   return descriptor;
+}
+
+// Where each descriptor of a form begins, up to the list's end or the header's; `cutAt` is the
+// place of one the header length cuts short (a piece of NULs is padding, not a descriptor).
+struct DescriptorList {
+  std::vector<std::size_t> starts;
+  std::optional<std::size_t> cutAt;
+  bool endFound = false;  // a list end byte right after the last descriptor
+};
+
+DescriptorList WalkList(std::string_view headerBytes, std::size_t headerLength,
+                        const DescriptorForm& form) {
+  DescriptorList list;
+  for (std::size_t at = form.listStart; at < headerLength; at += form.size) {
+    if (IsListEnd(ByteAt(headerBytes, at))) {
+      list.endFound = true;
+      break;
+    }
+    if (at + form.size > headerLength) {
+      const std::string_view piece = headerBytes.substr(at, headerLength - at);
+      if (piece.find_first_not_of('\0') != std::string_view::npos) list.cutAt = at;
+      break;
+    }
+    list.starts.push_back(at);
+  }
+  return list;
+}
+
+// A dBASE 7 version byte on a table whose header holds dBASE IV's 32-byte descriptors, and no
+// whole list of 48-byte ones: some writers give dBASE IV tables version 4.
+bool HoldsShortDescriptors(std::string_view headerBytes, std::size_t headerLength) {
+  const bool longFit = headerLength >= kDbase7Form.listStart &&
+                       !WalkList(headerBytes, headerLength, kDbase7Form).cutAt;
+  if (longFit || headerLength < kDbase3Form.listStart) return false;
+  const DescriptorList shortList = WalkList(headerBytes, headerLength, kDbase3Form);
+  return shortList.endFound && !shortList.cutAt;
+}
+
+bool HasHighBytes(std::string_view bytes) {
+  return std::any_of(bytes.begin(), bytes.end(),
+                     [](char c) { return static_cast<uint8_t>(c) >= 0x80; });
+}
+
+// Decoded text with its control characters shown as their code page 437 pictures, as the rows
+// show every other name.
+std::string ControlsAsPictures(std::string_view utf8) {
+  std::string shown;
+  for (const char c : utf8) {
+    const auto byte = static_cast<uint8_t>(c);
+    if (byte < 0x20 || byte == 0x7F) {
+      shown += Cp437ToUtf8(std::string_view(&c, 1));
+    } else {
+      shown += c;
+    }
+  }
+  return shown;
+}
+
+// Each name from the table's code page to UTF-8. Code page 437 serves where none is given or
+// the host cannot decode the one given; a warning says so where a name holds a byte it changes.
+void DecodeNames(std::vector<Descriptor>& descriptors, const TextDecoder& decoder,
+                 TableLayout& layout) {
+  const bool anyHigh =
+      std::any_of(descriptors.begin(), descriptors.end(),
+                  [](const Descriptor& descriptor) { return HasHighBytes(descriptor.field.name); });
+  const std::optional<int> codePage = layout.codePage;
+  const bool decodable = codePage && *codePage != 437 && layout.encoding &&
+                         decoder.ToUtf8(*layout.encoding, "").has_value();
+  if (!decodable) {
+    for (Descriptor& descriptor : descriptors)
+      descriptor.field.name = Cp437ToUtf8(descriptor.field.name);
+    if (anyHigh && codePage != 437) {
+      layout.warnings.push_back(
+          (codePage ? "code page " + std::to_string(*codePage) + " cannot be decoded here"
+                    : std::string("no code page is given")) +
+          "; the field names are read as code page 437");
+    }
+    return;
+  }
+  for (Descriptor& descriptor : descriptors) {
+    std::string& name = descriptor.field.name;
+    if (const auto decoded = decoder.ToUtf8(*layout.encoding, name)) {
+      name = ControlsAsPictures(*decoded);
+    } else {
+      name = Cp437ToUtf8(name);
+      layout.warnings.push_back("the field name " + name + " is not code page " +
+                                std::to_string(*codePage) + " text; it is read as code page 437");
+    }
+  }
 }
 
 // Columns of a line, in 64 bits: a displacement near 2^32 plus a length does not overflow.
@@ -137,7 +245,7 @@ struct Columns {
 
 // A field's name in a warning, as UTF-8 like the rows show it.
 std::string NameShown(const FieldLayout& field) {
-  return field.name.empty() ? "(no name)" : Cp437ToUtf8(field.name);
+  return field.name.empty() ? "(no name)" : field.name;
 }
 
 std::string ColumnsWords(const Columns& columns) {
@@ -235,9 +343,29 @@ bool IsKnownFormat(uint8_t versionByte) {
                      [versionByte](const Format& f) { return f.version == versionByte; });
 }
 
-std::string LastUpdate(const TableHeader& header) {
-  return std::to_string(1900 + header.year) + "-" + TwoDigits(header.month) + "-" +
-         TwoDigits(header.day);
+std::optional<std::string> LastUpdate(const TableHeader& header) {
+  // Writers store two digits (FoxPro, dBASE after 1999), as readers take them.
+  const int year = header.year < 80 ? 2000 + header.year : 1900 + header.year;
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (header.month < 1 || header.month > 12 || header.day < 1) return std::nullopt;
+  const int days = kDays[header.month - 1] + (header.month == 2 && leap ? 1 : 0);
+  if (header.day > days) return std::nullopt;
+  return std::to_string(year) + "-" + TwoDigits(header.month) + "-" + TwoDigits(header.day);
+}
+
+std::vector<int> KnownCodePages() {
+  std::vector<int> codePages;
+  for (const CodePageRow& row : kCodePages)
+    codePages.push_back(row.codePage);
+  return codePages;
+}
+
+std::optional<std::string> EncodingOf(int codePage) {
+  for (const CodePageRow& row : kCodePages) {
+    if (row.codePage == codePage && row.encoding != nullptr) return row.encoding;
+  }
+  return std::nullopt;
 }
 
 std::optional<int> CodePageOf(uint8_t languageDriver) {
@@ -249,7 +377,8 @@ std::optional<int> CodePageOf(uint8_t languageDriver) {
   return std::nullopt;
 }
 
-TableLayout DescribeLayout(const TableHeader& header, std::string_view headerBytes) {
+TableLayout DescribeLayout(const TableHeader& header, std::string_view headerBytes,
+                           const TextDecoder& decoder) {
   TableLayout layout;
   layout.header = header;
   const DescriptorForm* form = &kDbase3Form;
@@ -265,34 +394,43 @@ TableLayout DescribeLayout(const TableHeader& header, std::string_view headerByt
   }
 
   const std::size_t headerLength = std::min<std::size_t>(header.headerLength, headerBytes.size());
+  if (form == &kDbase7Form && HoldsShortDescriptors(headerBytes, headerLength)) {
+    form = &kDbase3Form;
+    layout.warnings.push_back("version byte " + HexByte(header.version) +
+                              " names dBASE 7, but the " + WithThousands(headerLength) +
+                              "-byte header holds no list of 48-byte descriptors; read as "
+                              "32-byte descriptors");
+  }
   if (headerLength < form->listStart) {
     throw LayoutFailure("the header length field is " + WithThousands(header.headerLength) +
                         ", too short to hold a descriptor list (from byte " +
                         WithThousands(form->listStart) + ")");
   }
   layout.codePage = CodePageOf(ByteAt(headerBytes, kLanguageDriverAt));
+  if (layout.codePage) layout.encoding = EncodingOf(*layout.codePage);
 
   std::vector<Descriptor> descriptors;
   long lengths = 0;
-  std::size_t at = form->listStart;
-  while (at < headerLength && ByteAt(headerBytes, at) != kListEnd) {
-    if (at + form->size > headerLength) {
-      layout.warnings.push_back("the header length cuts the descriptor at byte " +
-                                WithThousands(at) + " short; it is left out");
-      break;
-    }
+  const DescriptorList list = WalkList(headerBytes, headerLength, *form);
+  for (const std::size_t at : list.starts) {
     descriptors.push_back(ReadDescriptor(headerBytes.substr(at, form->size), *form));
     lengths += descriptors.back().field.length;
-    at += form->size;
   }
+  if (list.cutAt) {
+    layout.warnings.push_back("the header length cuts the descriptor at byte " +
+                              WithThousands(*list.cutAt) + " short; it is left out");
+  }
+  DecodeNames(descriptors, decoder, layout);
 
-  const int dataLength = header.DataLength();
-  if (lengths != dataLength) {
+  layout.lineLength = std::max(header.DataLength(), 0);
+  if (header.recordLength == 0) {
+    layout.warnings.emplace_back(kRecordLengthZero);
+  } else if (lengths != layout.lineLength) {
     layout.warnings.push_back("the field lengths add up to " + WithThousands(lengths) +
-                              ", but a record holds " + WithThousands(dataLength) +
+                              ", but a record holds " + WithThousands(layout.lineLength) +
                               " bytes after its flag");
   }
-  PlaceFields(descriptors, std::max(dataLength, 0), layout);
+  PlaceFields(descriptors, layout.lineLength, layout);
   return layout;
 }
 

@@ -10,24 +10,35 @@
 #include <string_view>
 #include <vector>
 
+#include "codepage/TextDecoder.h"
 #include "table/TableReader.h"
 
 namespace zorbel {
 
+// What a field's bytes in a line are: text, or something a receiver cannot read as text.
+enum class FieldContent {
+  kText,
+  kMemoBlock,  // the number of a block of the memo file (.dbt, .fpt) beside the table
+  kBinary,     // a number, date or flags in binary
+};
+
 struct FieldLayout {
-  std::string name;  // code page 437 bytes, up to the first NUL
+  std::string name;  // UTF-8, decoded from the table's code page, up to the first NUL
   uint8_t type = 0;
   int length = 0;
   int decimals = 0;
   int first = 0;  // 1-based columns of a converted line (the flag byte is not copied)
   int last = 0;
   bool hidden = false;  // a system column of Visual FoxPro, such as the null flags
+  FieldContent content = FieldContent::kText;
 };
 
 struct TableLayout {
   TableHeader header;
   std::string versionName;
-  std::optional<int> codePage;  // from the language driver byte; nothing when not given
+  std::optional<int> codePage;          // from the language driver byte; nothing when not given
+  std::optional<std::string> encoding;  // iconv's name of the code page, where it has one
+  int lineLength = 0;                   // a converted line's bytes before its end: the data
   std::vector<FieldLayout> fields;
   std::vector<std::string> warnings;
 };
@@ -38,15 +49,21 @@ class LayoutFailure : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The words for a record length of 0, the conversion's and the layout's.
+inline constexpr std::string_view kRecordLengthZero =
+    "the record length field is 0: a record holds at least its flag byte";
+
 // `header` is what the table reader read; `headerBytes` the header from byte 0 up to its
-// length (bytes 0-11 may be anything: the figures come from `header`).
-TableLayout DescribeLayout(const TableHeader& header, std::string_view headerBytes);
+// length (bytes 0-11 may be anything: the figures come from `header`). Field names are decoded
+// with `decoder` from the table's code page.
+TableLayout DescribeLayout(const TableHeader& header, std::string_view headerBytes,
+                           const TextDecoder& decoder);
 
 // The layout of a table read through the table reader from its first byte; `figuresRead` is
 // told the figures before the rest of the header is read, so that the source can name them in
 // its failures. Throws LayoutFailure, and whatever the source throws for a header cut short.
 template <TableSource Source, typename FiguresRead>
-TableLayout ReadLayout(Source& source, FiguresRead&& figuresRead) {
+TableLayout ReadLayout(Source& source, FiguresRead&& figuresRead, const TextDecoder& decoder) {
   TableReader reader(source);
   const TableHeader header = reader.ReadHeader();
   figuresRead(header);
@@ -54,7 +71,7 @@ TableLayout ReadLayout(Source& source, FiguresRead&& figuresRead) {
   std::string headerBytes(TableHeader::kFiguresLength, '\0');
   reader.SkipToHeaderLength(
       header, [&headerBytes](uint8_t byte) { headerBytes += static_cast<char>(byte); });
-  return DescribeLayout(header, headerBytes);
+  return DescribeLayout(header, headerBytes, decoder);
 }
 
 // Whether a version byte (byte 0) is one of the formats the layout knows.
@@ -63,7 +80,13 @@ bool IsKnownFormat(uint8_t versionByte);
 // The code page of a language driver byte.
 std::optional<int> CodePageOf(uint8_t languageDriver);
 
-// The date of the last update as the header gives it, YYYY-MM-DD.
-std::string LastUpdate(const TableHeader& header);
+// Every code page a language driver byte can give, and the name iconv(1) knows it by (nothing
+// where the C library has none).
+std::vector<int> KnownCodePages();
+std::optional<std::string> EncodingOf(int codePage);
+
+// The date of the last update, YYYY-MM-DD, the year byte read as two digits (below 80: 2000 and
+// after); nothing when the bytes are no date of the calendar.
+std::optional<std::string> LastUpdate(const TableHeader& header);
 
 }  // namespace zorbel

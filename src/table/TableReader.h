@@ -15,7 +15,7 @@ struct TableHeader {
   static constexpr int kFiguresLength = 12;  // bytes 0-11
 
   uint8_t version = 0;  // byte 0
-  uint8_t year = 0;     // bytes 1-3: the last update, the year counted from 1900
+  uint8_t year = 0;     // bytes 1-3: the last update, YY MM DD
   uint8_t month = 0;
   uint8_t day = 0;
   uint32_t recordCount = 0;   // bytes 4-7: announced only, it limits nothing

@@ -83,6 +83,29 @@ TEST(CommandLineTest, FormsAndTheirNames) {
   }
 }
 
+TEST(CommandLineTest, LayoutFormsAndTheirTables) {
+  const struct {
+    std::vector<std::string_view> arguments;
+    bool json, csv;
+    std::vector<std::string> tables;
+  } cases[] = {
+      {{"--layout", "t.dbf"}, false, false, {"t.dbf"}},
+      {{"--layout", "--csv", "t.dbf"}, false, true, {"t.dbf"}},
+      {{"--json", "--layout", "a.dbf", "-", "b.dbf"}, true, false, {"a.dbf", "-", "b.dbf"}},
+      {{"a.dbf", "--layout", "--", "-b.dbf"}, false, false, {"a.dbf", "-b.dbf"}},
+  };
+  for (const auto& c : cases) {
+    const auto parsed = Parse(c.arguments);
+    ASSERT_TRUE(std::holds_alternative<CommandForm>(parsed)) << c.tables[0];
+    const CommandForm& form = std::get<CommandForm>(parsed);
+    EXPECT_EQ(form.kind, CommandForm::kLayout);
+    EXPECT_EQ(form.json, c.json) << c.tables[0];
+    EXPECT_EQ(form.csv, c.csv) << c.tables[0];
+    EXPECT_EQ(form.tables, c.tables);
+    EXPECT_EQ(form.table, c.tables[0]);
+  }
+}
+
 TEST(CommandLineTest, UsageErrorsSayWhatIsWrong) {
   const struct {
     std::vector<std::string_view> arguments;
@@ -106,7 +129,9 @@ TEST(CommandLineTest, UsageErrorsSayWhatIsWrong) {
       {{"-q"}, "the table and the output are missing"},
       {{"a", "b", "c"}, "a conversion takes a table and an output, not 3 names"},
       {{"--layout"}, "--layout needs the name of a table"},
-      {{"--layout", "a", "b"}, "--layout takes one table, not 2 names"},
+      {{"--layout", "--csv", "a", "b"}, "--csv takes one table, not 2 names"},
+      {{"--layout", "--csv", "--json", "a"}, "--json and --csv are two forms: give one"},
+      {{"--csv", "a", "b"}, "--csv goes with --layout"},
       {{"--layout", "-q", "a"}, "--layout takes no -q"},
       {{"--layout", "--skip-deleted", "a"}, "--layout takes no --skip-deleted"},
       {{"--json", "a", "b"}, "--json goes with --layout"},
@@ -125,8 +150,8 @@ TEST(CommandLineTest, HelpFitsEightyColumnsNamesTheManualAndShowsTheForms) {
     EXPECT_LT(line.size(), 80u) << line;
   for (const char* text :
        {"man zorbel", "zorbel [-q] [--skip-deleted] [--line-end=crlf|lf|none] TABLE OUTPUT",
-        "zorbel --layout [--json] [--line-end=crlf|lf|none] TABLE", "zorbel --help | --version",
-        "--quiet", "any unique prefix"}) {
+        "zorbel --layout [--json|--csv] [--line-end=crlf|lf|none] TABLE...",
+        "zorbel --help | --version", "--quiet", "any unique prefix"}) {
     EXPECT_NE(kHelpText.find(text), std::string_view::npos) << text;
   }
 }
@@ -255,6 +280,7 @@ TEST(CommandLineTest, AClosedStandardStreamIsToldByTheFormThatUsesIt) {
       {{"t.dbf", "-"}, Stream::kOutput, "zorbel: standard output is closed\n"},
       {{"-", "out.txt"}, Stream::kInput, "zorbel: standard input is closed\n"},
       {{"--layout", "-"}, Stream::kInput, "zorbel: standard input is closed\n"},
+      {{"--layout", "t.dbf", "-"}, Stream::kInput, "zorbel: standard input is closed\n"},
       {{"-", "-"}, Stream::kInput, "zorbel: standard input is closed\n"},
       {{"t.dbf", "out.txt"}, Stream::kOutput, ""},
       {{"t.dbf", "out.txt"}, Stream::kInput, ""},
@@ -285,7 +311,8 @@ TEST(CommandLineTest, AFileTheHostHoldsIsRefusedOnEitherSide) {
   for (const std::vector<std::string_view>& arguments :
        {std::vector<std::string_view>{"held.dbf", "other.txt"},
         std::vector<std::string_view>{"other.txt", "held.dbf"},
-        std::vector<std::string_view>{"--layout", "held.dbf"}}) {
+        std::vector<std::string_view>{"--layout", "held.dbf"},
+        std::vector<std::string_view>{"--layout", "other.txt", "held.dbf"}}) {
     host.errors.clear();
     EXPECT_EQ(RunCommandLine(arguments, host), 1) << arguments[0];
     EXPECT_EQ(host.errors, "zorbel: held.dbf: a pipe of zorbel's own\n") << arguments[0];

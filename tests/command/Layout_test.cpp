@@ -1,9 +1,14 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "command/CommandFailure.h"
+#include "command/CommandLine.h"
 #include "command/LayoutCommand.h"
 #include "command/LayoutJson.h"
 #include "command/LayoutText.h"
@@ -25,7 +30,7 @@ class TableLayoutTest : public DialogueFixture {
   TableLayout LayoutOfBytes(const std::string& bytes) {
     WriteFile("t.dbf", bytes);
     TableFile file = OpenTableFile("t.dbf", host_);
-    return ReadLayoutOf(file);
+    return ReadLayoutOf(file, host_.Decoder());
   }
 
   GatheringCommandHost host_;
@@ -44,11 +49,11 @@ DbfTable People() {
 
 TEST_F(TableLayoutTest, TextShowsTheFactsAndOneRowPerField) {
   EXPECT_EQ(LayoutText("people.dbf", LayoutOf(People())),
-            "people.dbf: dBASE III, last updated 2016-10-26, code page 1252, 3 records, header "
-            "97 bytes, line 18 bytes + CR LF, record 19 bytes with its flag\n"
-            "field       type  length  decimals  first  last\n"
-            "NAME        C         10         0      1    10\n"
-            "CITY        C          8         0     11    18\n");
+            "people.dbf: dBASE III, last updated: 2016-10-26, code page: 1252, 3 records, header "
+            "97 bytes, record 19 bytes with its flag, lines of 18 bytes + CR LF\n"
+            "field       type  length  decimals  first  last  flags   note\n"
+            "NAME        C         10         0      1    10  -       -\n"
+            "CITY        C          8         0     11    18  -       -\n");
 }
 
 // The line's length is the dialogue's, its end the one the conversion would write.
@@ -57,16 +62,16 @@ TEST_F(TableLayoutTest, TheLineEndFollowsTheOption) {
     LineEnd end;
     std::string lengths;
   } cases[] = {
-      {LineEnd::kCrLf, "line 18 bytes + CR LF, record 19 bytes with its flag"},
-      {LineEnd::kLf, "line 18 bytes + LF, record 19 bytes with its flag"},
-      {LineEnd::kNone, "line 18 bytes, no line end, record 19 bytes with its flag"},
+      {LineEnd::kCrLf, "lines of 18 bytes + CR LF"},
+      {LineEnd::kLf, "lines of 18 bytes + LF"},
+      {LineEnd::kNone, "lines of 18 bytes, no line end"},
   };
   const TableLayout layout = LayoutOf(People());
   for (const auto& c : cases) {
     const std::string text = LayoutText("people.dbf", layout, c.end);
     EXPECT_EQ(text.substr(0, text.find('\n')),
-              "people.dbf: dBASE III, last updated 2016-10-26, code page 1252, 3 records, header "
-              "97 bytes, " +
+              "people.dbf: dBASE III, last updated: 2016-10-26, code page: 1252, 3 records, header "
+              "97 bytes, record 19 bytes with its flag, " +
                   c.lengths);
   }
 }
@@ -77,7 +82,7 @@ TEST_F(TableLayoutTest, NoTableIsRefused) {
   WriteFile("empty", "");
   for (const std::string name : {"passwd", "empty"}) {
     host_.errors.clear();
-    EXPECT_EQ(ShowLayoutOnCommandLine({.table = name}, host_), 1);
+    EXPECT_EQ(ShowLayoutOnCommandLine({.tables = {name}}, host_), 1);
     EXPECT_EQ(host_.errors, name == "empty" ? "zorbel: empty: is empty\n"
                                             : "zorbel: passwd: not a dBASE table (version byte "
                                               "0x72)\n");
@@ -107,9 +112,9 @@ std::vector<FormatCase> FormatCases() {
   const std::vector<DbfTable::Field> plain = {
       {"ID", 'N', 6}, {"PRICE", 'N', 9, 2}, {"DAY", 'D', 8}};
   const std::vector<std::string> plainRows = {
-      "ID          N          6         0      1     6",
-      "PRICE       N          9         2      7    15",
-      "DAY         D          8         0     16    23",
+      "ID          N          6         0      1     6  -       -",
+      "PRICE       N          9         2      7    15  -       -",
+      "DAY         D          8         0     16    23  -       -",
   };
   std::vector<FormatCase> cases;
   for (const auto& [version, name] : std::vector<std::pair<uint8_t, std::string>>{
@@ -134,45 +139,46 @@ std::vector<FormatCase> FormatCases() {
                                       {"A", 'C', 4, 0, 0, 1},
                                       {"_NullFlags", '0', 1, 0, 0x01, 9}}),
                    "Visual FoxPro",
-                   {"B           C          4         0      5     8",
-                    "A           C          4         0      1     4",
-                    "_NullFlags  0          1         0      9     9  hidden"},
+                   {"B           C          4         0      5     8  -       -",
+                    "A           C          4         0      1     4  -       -",
+                    "_NullFlags  0          1         0      9     9  hidden  binary"},
                    {}});
   cases.push_back({"VisualFoxProAutoincrement",
                    WithVersion(0x31, {{"N", 'I', 4}}),
                    "Visual FoxPro with autoincrement",
-                   {"N           I          4         0      1     4"},
+                   {"N           I          4         0      1     4  -       binary"},
                    {}});
   cases.push_back({"VisualFoxProVarchar",
                    WithVersion(0x32, {{"V", 'V', 10}}),
                    "Visual FoxPro with varchar",
-                   {"V           V         10         0      1    10"},
+                   {"V           V         10         0      1    10  -       -"},
                    {}});
 
   const std::string longName = "A_FIELD_NAME_OF_THIRTY_TWO_BYTES";
-  cases.push_back({"Dbase7",
-                   WithVersion(0x04, {{longName, 'C', 20}, {"N", 'N', 5, 1}}),
-                   "dBASE 7",
-                   {longName + "  C         20         0      1    20",
-                    "N                                 N          5         1     21    25"},
-                   {}});
+  cases.push_back(
+      {"Dbase7",
+       WithVersion(0x04, {{longName, 'C', 20}, {"N", 'N', 5, 1}}),
+       "dBASE 7",
+       {longName + "  C         20         0      1    20  -       -",
+        "N                                 N          5         1     21    25  -       -"},
+       {}});
   cases.push_back({"Dbase7WithMemo",
                    WithVersion(0x8C, {{"M", 'M', 10}}),
                    "dBASE 7 with memo",
-                   {"M           M         10         0      1    10"},
+                   {"M           M         10         0      1    10  -       memo-block"},
                    {}});
 
   cases.push_back({"LongCharacterField",
                    WithVersion(0x03, {{"TEXT", 'C', 300}, {"X", 'C', 1}}),
                    "dBASE III",
-                   {"TEXT        C        300         0      1   300",
-                    "X           C          1         0    301   301"},
+                   {"TEXT        C        300         0      1   300  -       -",
+                    "X           C          1         0    301   301  -       -"},
                    {}});
 
   cases.push_back({"UnknownVersion",
                    WithVersion(0x99, {{"A", 'C', 2}}),
                    "unknown (0x99)",
-                   {"A           C          2         0      1     2"},
+                   {"A           C          2         0      1     2  -       -"},
                    {"version byte 0x99 is not one of the known formats; read as dBASE III"}});
 
   DbfTable mismatch = WithVersion(0x03, {{"A", 'C', 5}});
@@ -180,17 +186,18 @@ std::vector<FormatCase> FormatCases() {
   cases.push_back({"LengthsDoNotAddUp",
                    mismatch,
                    "dBASE III",
-                   {"A           C          5         0      1     5"},
+                   {"A           C          5         0      1     5  -       -"},
                    {"the field lengths add up to 5, but a record holds 9 bytes after its flag"}});
 
-  // A name ends at its first NUL; its bytes show as their code page 437 glyphs.
+  // A name ends at its first NUL; without a code page its bytes show as their code page 437
+  // glyphs.
   cases.push_back(
       {"NamesEndAtNulAndShowTheirGlyphs",
        WithVersion(0x03, {{std::string("CAF\x90\0XY", 7), 'C', 3}, {"\x82t\xE9", 'C', 2}}),
        "dBASE III",
-       {"CAFÉ        C          3         0      1     3",
-        "étΘ         C          2         0      4     5"},
-       {}});
+       {"CAFÉ        C          3         0      1     3  -       -",
+        "étΘ         C          2         0      4     5  -       -"},
+       {"no code page is given; the field names are read as code page 437"}});
 
   DbfTable noEnd = WithVersion(0x03, {{"A", 'C', 2}, {"B", 'C', 2}});
   noEnd.headerLengthField = 32 + 32;  // the list ends at the header length, before its 0x0D
@@ -198,13 +205,13 @@ std::vector<FormatCase> FormatCases() {
   cases.push_back({"ListEndsAtTheHeaderLength",
                    noEnd,
                    "dBASE III",
-                   {"A           C          2         0      1     2"},
+                   {"A           C          2         0      1     2  -       -"},
                    {}});
 
   // Places from the descriptors hold only when every field lies inside the line and none
   // overlaps another; otherwise each field follows the one before, and a warning says why.
-  const std::string runningA = "A           C         10         0      1    10";
-  const std::string runningB = "B           C         32         0     11    42";
+  const std::string runningA = "A           C         10         0      1    10  -       -";
+  const std::string runningB = "B           C         32         0     11    42  -       -";
   const std::string instead = "; the fields are placed one after another instead";
   const struct {
     const char* name;
@@ -237,8 +244,8 @@ std::vector<FormatCase> FormatCases() {
   cases.push_back({"DisplacementsKeptOutOfOrder",
                    WithVersion(0x30, {{"A", 'C', 10, 0, 0, 33}, {"B", 'C', 32, 0, 0, 1}}),
                    "Visual FoxPro",
-                   {"A           C         10         0     33    42",
-                    "B           C         32         0      1    32"},
+                   {"A           C         10         0     33    42  -       -",
+                    "B           C         32         0      1    32  -       -"},
                    {}});
   // Running places past the line: the field across its end is shown up to it, the ones after
   // it and the ones of length 0 fill no column and are left out.
@@ -247,7 +254,7 @@ std::vector<FormatCase> FormatCases() {
   cases.push_back({"FieldsPastTheLine",
                    overlong,
                    "dBASE III",
-                   {runningA, "B           N         10         0     11    15"},
+                   {runningA, "B           N         10         0     11    15  -       -"},
                    {"the field lengths add up to 25, but a record holds 15 bytes after its flag",
                     "field B would fill columns 11 to 20, past the end of the 15-byte line; it "
                     "is shown up to column 15",
@@ -256,19 +263,22 @@ std::vector<FormatCase> FormatCases() {
   cases.push_back({"FieldsOfLengthZero",
                    empty,
                    "dBASE III",
-                   {"B           N          3         0      1     3"},
+                   {"B           N          3         0      1     3  -       -"},
                    {"fields A, (no name) fill no column of the 3-byte line; they are left out"}});
   for (const uint16_t recordLength : {0, 1}) {
     DbfTable noLine = WithVersion(0x30, {{"A", 'C', 2, 0, 0, 1}});
     noLine.recordLengthField = recordLength;
-    cases.push_back({recordLength == 0 ? "RecordLengthZero" : "RecordLengthOne",
-                     noLine,
-                     "Visual FoxPro",
-                     {},
-                     {"the field lengths add up to 2, but a record holds " +
-                          std::to_string(recordLength - 1) + " bytes after its flag",
-                      "field A would fill columns 1 to 2, outside the 0-byte line" + instead,
-                      "field A fills no column of the 0-byte line; it is left out"}});
+    cases.push_back(
+        {recordLength == 0 ? "RecordLengthZero" : "RecordLengthOne",
+         noLine,
+         "Visual FoxPro",
+         {},
+         // A record length of 0 is told in the conversion's words.
+         {recordLength == 0 ? "the record length field is 0: a record holds at least its flag byte"
+                            : "the field lengths add up to 2, but a record holds 0 bytes after its "
+                              "flag",
+          "field A would fill columns 1 to 2, outside the 0-byte line" + instead,
+          "field A fills no column of the 0-byte line; it is left out"}});
   }
   return cases;
 }
@@ -321,7 +331,7 @@ TEST_F(TableLayoutTest, CodePageNotGivenIsSaidSo) {
   DbfTable table = People();
   table.languageDriver = 0;
   const std::string text = LayoutText("t.dbf", LayoutOf(table));
-  EXPECT_NE(text.find("2016-10-26, code page not given, 3 records"), std::string::npos) << text;
+  EXPECT_NE(text.find("2016-10-26, code page: not given, 3 records"), std::string::npos) << text;
 }
 
 TEST_F(TableLayoutTest, Dbase7DriverByteStillGivesTheCodePage) {
@@ -330,13 +340,27 @@ TEST_F(TableLayoutTest, Dbase7DriverByteStillGivesTheCodePage) {
   EXPECT_EQ(LayoutOf(table).codePage, 1251);
 }
 
-TEST_F(TableLayoutTest, DateIs1900PlusTheYearByte) {
-  DbfTable table = People();
-  table.year = 5;
-  table.month = 1;
-  table.day = 2;
-  EXPECT_EQ(LayoutText("t.dbf", LayoutOf(table)).substr(0, 45),
-            "t.dbf: dBASE III, last updated 1905-01-02, co");
+// The year byte as two digits; bytes that are no date are said to be none.
+TEST_F(TableLayoutTest, DateOfTwoDigitsOrNotGiven) {
+  const struct {
+    uint8_t year, month, day;
+    std::string text;
+    std::string json;
+  } cases[] = {
+      {5, 1, 2, "last updated: 2005-01-02,", "\"lastUpdate\": \"2005-01-02\","},
+      {95, 1, 2, "last updated: 1995-01-02,", "\"lastUpdate\": \"1995-01-02\","},
+      {0, 0, 0, "last updated: not given,", "\"lastUpdate\": null,"},
+      {126, 2, 30, "last updated: not given,", "\"lastUpdate\": null,"},
+  };
+  for (const auto& c : cases) {
+    DbfTable table = People();
+    table.year = c.year;
+    table.month = c.month;
+    table.day = c.day;
+    const TableLayout layout = LayoutOf(table);
+    EXPECT_NE(LayoutText("t.dbf", layout).find(c.text), std::string::npos) << c.text;
+    EXPECT_NE(LayoutJson("t.dbf", layout).find(c.json), std::string::npos) << c.json;
+  }
 }
 
 TEST_F(TableLayoutTest, HeaderTooShortForADescriptorListFails) {
@@ -351,6 +375,7 @@ TEST_F(TableLayoutTest, HeaderTooShortForADescriptorListFails) {
                  "the header length field is 20, too short to hold a descriptor list (from byte "
                  "32)");
   }
+  // Too short for dBASE 7's list, and no list of 32-byte descriptors either.
   DbfTable seven = WithVersion(0x8C, {{"A", 'C', 2}});
   seven.headerLengthField = 60;
   EXPECT_THROW(LayoutOf(seven), CommandFailure);
@@ -395,6 +420,7 @@ TEST_F(TableLayoutTest, JsonHoldsTheSameFacts) {
             "  \"versionByte\": 3,\n"
             "  \"lastUpdate\": \"2016-10-26\",\n"
             "  \"codePage\": 1252,\n"
+            "  \"encoding\": \"CP1252\",\n"
             "  \"records\": 3,\n"
             "  \"headerLength\": 97,\n"
             "  \"recordLength\": 20,\n"
@@ -402,13 +428,122 @@ TEST_F(TableLayoutTest, JsonHoldsTheSameFacts) {
             "  \"lineEnd\": \"lf\",\n"
             "  \"fields\": [\n"
             "    {\"name\": \"NAME\", \"type\": \"C\", \"length\": 10, \"decimals\": 0, \"first\": "
-            "1, \"last\": 10, \"hidden\": false},\n"
+            "1, \"last\": 10, \"hidden\": false, \"note\": null},\n"
             "    {\"name\": \"CITY\", \"type\": \"C\", \"length\": 8, \"decimals\": 0, \"first\": "
-            "11, \"last\": 18, \"hidden\": false}\n"
+            "11, \"last\": 18, \"hidden\": false, \"note\": null}\n"
             "  ],\n"
             "  \"warnings\": [\"the field lengths add up to 18, but a record holds 19 bytes after "
             "its flag\"]\n"
             "}\n");
+}
+
+}  // namespace
+}  // namespace zorbel
+
+namespace zorbel {
+namespace {
+
+// The printed forms run on the command line, standard output a file of the fixture's folder.
+class LayoutCommandTest : public TableLayoutTest {
+ protected:
+  int Run(std::vector<std::string_view> arguments) {
+    const int out = open(PathOf("stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    EXPECT_GE(out, 0);
+    host_.standardOutput = out;
+    const int status = RunCommandLine(arguments, host_);
+    close(out);
+    return status;
+  }
+};
+
+TEST_F(LayoutCommandTest, SeveralTablesEachInTurnAndTheFailedOnesTold) {
+  WriteFile("a.dbf", People().Bytes());
+  DbfTable other;
+  other.fields = {{"ID", 'N', 4}};
+  WriteFile("b.dbf", other.Bytes());
+  WriteFile("cut.dbf", People().HeaderBytes().substr(0, 40));
+
+  EXPECT_EQ(Run({"--layout", "a.dbf", "missing.dbf", "b.dbf"}), 1);
+  const std::string a = LayoutText("a.dbf", LayoutOf(People()));
+  const std::string b = LayoutText("b.dbf", LayoutOf(other));
+  EXPECT_EQ(ReadFile("stdout"), a + "\n" + b);
+  EXPECT_EQ(host_.errors.find("zorbel: missing.dbf: "), 0u) << host_.errors;
+
+  host_.errors.clear();
+  EXPECT_EQ(Run({"--layout", "--json", "cut.dbf", "a.dbf", "b.dbf"}), 1);
+  std::string aJson = LayoutJson("a.dbf", LayoutOf(People()));
+  std::string bJson = LayoutJson("b.dbf", LayoutOf(other));
+  aJson.pop_back();
+  bJson.pop_back();
+  EXPECT_EQ(ReadFile("stdout"), "[\n" + aJson + ",\n" + bJson + "\n]\n");
+  EXPECT_EQ(host_.errors,
+            "zorbel: cut.dbf: the table ends inside its header (at byte 40 of its 97)\n");
+
+  // Every table failed: an empty array; all fine: status 0.
+  EXPECT_EQ(Run({"--layout", "--json", "cut.dbf", "missing.dbf"}), 1);
+  EXPECT_EQ(ReadFile("stdout"), "[]\n");
+  EXPECT_EQ(Run({"--layout", "--json", "a.dbf"}), 0);
+  EXPECT_EQ(ReadFile("stdout"), LayoutJson("a.dbf", LayoutOf(People())));
+  EXPECT_EQ(Run({"--layout", "a.dbf", "b.dbf"}), 0);
+  EXPECT_EQ(ReadFile("stdout"), a + "\n" + b);
+}
+
+TEST_F(LayoutCommandTest, CsvIsASchemaOfTheColumnsInTheLine) {
+  DbfTable table;
+  table.version = 0x30;
+  table.languageDriver = 0x03;
+  table.recordLengthField = 1 + 4 + 6 + 1 + 3;  // the last field reaches past the line
+  table.fields = {{"PLAIN", 'C', 4},
+                  {"A,\"B\"", 'N', 6, 2},
+                  {"_NullFlags", '0', 1, 0, 0x01},
+                  {"STRA\xDF"
+                   "E",
+                   'C', 5}};
+  WriteFile("t.dbf", table.Bytes());
+  EXPECT_EQ(Run({"--layout", "--csv", "t.dbf"}), 0);
+  EXPECT_EQ(ReadFile("stdout"),
+            "column,start,length,type,decimals\n"
+            "PLAIN,1,4,C,0\n"
+            "\"A,\"\"B\"\"\",5,6,N,2\n"
+            "_NullFlags,11,1,0,0\n"
+            "STRAßE,12,3,C,0\n");
+}
+
+TEST_F(LayoutCommandTest, NotesOnFieldsThatAreNotText) {
+  DbfTable table;
+  table.version = 0x30;
+  table.fields = {{"MEMO", 'M', 4}, {"WHEN", 'T', 8}, {"NAME", 'C', 3}};
+  const TableLayout layout = LayoutOf(table);
+  const std::string text = LayoutText("t.dbf", layout);
+  EXPECT_NE(text.find("MEMO        M          4         0      1     4  -       memo-block\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("WHEN        T          8         0      5    12  -       binary\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("NAME        C          3         0     13    15  -       -\n"),
+            std::string::npos)
+      << text;
+  const std::string json = LayoutJson("t.dbf", layout);
+  EXPECT_NE(json.find("\"hidden\": false, \"note\": \"memo-block\"}"), std::string::npos) << json;
+  EXPECT_NE(json.find("\"hidden\": false, \"note\": \"binary\"}"), std::string::npos) << json;
+}
+
+// A name of wide characters takes two terminal columns each: the rows stay aligned, and every
+// row has as many words as the titles, an empty name included.
+TEST_F(LayoutCommandTest, RowsAlignAndCountAlike) {
+  DbfTable table;
+  table.languageDriver = 0x13;
+  table.fields = {{"\x96\xBC\x91\x4F\x96\xBC\x91\x4F\x96\xBC", 'C', 3}, {"", 'N', 2}};
+  const std::string text = LayoutText("t.dbf", LayoutOf(table));
+  EXPECT_NE(text.find("\nfield       type"), std::string::npos) << text;
+  EXPECT_NE(text.find("\n名前名前名  C "), std::string::npos) << text;
+  EXPECT_NE(text.find("\n-           N "), std::string::npos) << text;
+  std::istringstream lines(text.substr(text.find('\n') + 1));
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream words(line);
+    EXPECT_EQ(std::distance(std::istream_iterator<std::string>(words), {}), 8) << line;
+  }
 }
 
 }  // namespace

@@ -52,6 +52,7 @@ TEST_P(CommandLineUsage, StatusTwoTheHintAndNothingOpened) {
        "a conversion takes a table and an output, not 3 names"},
       {{"--layout", "-q", "table.dbf"}, "--layout takes no -q"},
       {{"--json", "table.dbf", "out.txt"}, "--json goes with --layout"},
+      {{"--layout", "--csv", "table.dbf", "table.dbf"}, "--csv takes one table, not 2 names"},
   };
   for (const auto& c : cases) {
     RunFolder folder;
@@ -269,7 +270,7 @@ TEST_P(CommandLineLayout, JsonReadsBackThroughAJsonParser) {
   RunFolder folder;
   DbfTable table;
   table.languageDriver = 0x57;
-  table.fields = {{"QUOTE\"\\", 'C', 3}, {"CAF\x90", 'N', 5, 2}};
+  table.fields = {{"QUOTE\"\\", 'C', 3}, {"CAF\xC9", 'N', 5, 2}};
   table.recordLengthField = 10;  // one byte more than the fields: a warning
   const std::string name = "odd \"name\"\\\x01\xFF.dbf";
   folder.Write(name, table.Bytes());
@@ -293,16 +294,65 @@ TEST_P(CommandLineLayout, JsonReadsBackThroughAJsonParser) {
     parsed.append(chunk, n);
   EXPECT_EQ(pclose(parser), 0) << run.standardOutput;
   EXPECT_EQ(parsed,
-            "{\"codePage\": 1252, \"fields\": ["
+            "{\"codePage\": 1252, \"encoding\": \"CP1252\", \"fields\": ["
             "{\"decimals\": 0, \"first\": 1, \"hidden\": false, \"last\": 3, \"length\": 3, "
-            "\"name\": \"QUOTE\\\"\\\\\", \"type\": \"C\"}, "
+            "\"name\": \"QUOTE\\\"\\\\\", \"note\": null, \"type\": \"C\"}, "
             "{\"decimals\": 2, \"first\": 4, \"hidden\": false, \"last\": 8, \"length\": 5, "
-            "\"name\": \"CAF\\u00c9\", \"type\": \"N\"}], "
+            "\"name\": \"CAF\\u00c9\", \"note\": null, \"type\": \"N\"}], "
             "\"headerLength\": 97, \"lastUpdate\": \"2026-12-22\", \"lineEnd\": \"crlf\", "
             "\"lineLength\": 9, \"recordLength\": 10, "
             "\"records\": 0, \"table\": \"odd \\\"name\\\"\\\\\\u0001\\ufffd.dbf\", "
             "\"version\": \"dBASE III\", \"versionByte\": 3, \"warnings\": [\"" +
                 warning + "\"]}\n");
+}
+
+// What a shell command prints on standard output, and its exit status.
+std::pair<std::string, int> ShellOutput(const std::string& command) {
+  FILE* shell = popen(command.c_str(), "r");
+  if (shell == nullptr) return {"", -1};
+  std::string output;
+  char chunk[4096];
+  for (std::size_t n; (n = fread(chunk, 1, sizeof chunk, shell)) > 0;)
+    output.append(chunk, n);
+  const int status = pclose(shell);
+  return {output, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+}
+
+// The receiver's round trip: the converted file through iconv, from the encoding the JSON names,
+// and csvkit's in2csv with the CSV schema as it is.
+TEST_P(CommandLineLayout, CsvkitLoadsTheConvertedFileWithTheSchema) {
+  ASSERT_EQ(ShellOutput("command -v in2csv").second, 0)
+      << "in2csv is not installed: it is in the Debian package csvkit, which make test installs "
+         "(scripts/install-test-deps)";
+  RunFolder folder;
+  DbfTable table;
+  table.languageDriver = 0x03;
+  table.fields = {{"NAME", 'C', 10}, {"CITY", 'C', 8}, {"PRICE", 'N', 7, 2}, {"A,\"B\"", 'C', 3}};
+  table.records = {"Alice     Paris      3.50abc", "Bob       K\xF6ln      12.00  d",
+                   "Carol, Jr.Rome       0.75   "};
+  folder.Write("t.dbf", table.Bytes());
+  const BatchRun conversion = RunWithoutTerminal(folder, "", {"t.dbf", "out.txt"});
+  ASSERT_TRUE(conversion.exit.has_value());
+  ASSERT_EQ(conversion.exit->code, 0) << conversion.standardError;
+  for (const auto& [form, file] :
+       {std::pair<std::string, std::string>{"--csv", "schema.csv"}, {"--json", "layout.json"}}) {
+    const BatchRun layout = RunWithoutTerminal(folder, "", {"--layout", form, "t.dbf"});
+    ASSERT_TRUE(layout.exit.has_value());
+    ASSERT_EQ(layout.exit->code, 0) << layout.standardError;
+    folder.Write(file, layout.standardOutput);
+  }
+  const std::string in = "cd '" + folder.PathOf("") + "' && ";
+  const auto [loaded, status] = ShellOutput(
+      in +
+      "iconv -f \"$(python3 -c 'import json,sys; print(json.load(sys.stdin)[\"encoding\"])' "
+      "< layout.json)\" -t UTF-8 out.txt > out.utf8.txt && "
+      "in2csv -I -f fixed -s schema.csv out.utf8.txt");
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(loaded,
+            "NAME,CITY,PRICE,\"A,\"\"B\"\"\"\n"
+            "Alice,Paris,3.50,abc\n"
+            "Bob,Köln,12.00,d\n"
+            "\"Carol, Jr.\",Rome,0.75,\n");
 }
 
 TEST_P(CommandLineLayout, FailureAndStatus) {

@@ -33,8 +33,9 @@ struct DbfTable {
   };
 
   uint8_t version = 0x03;
-  uint8_t languageDriver = 0;  // byte 29
-  uint8_t year = 126;          // 2026
+  bool shortDescriptors = false;  // a dBASE 7 version byte over dBASE IV's 32-byte descriptors
+  uint8_t languageDriver = 0;     // byte 29
+  uint8_t year = 126;             // 2026
   uint8_t month = 12;
   uint8_t day = 22;
   std::vector<Field> fields;
@@ -46,6 +47,7 @@ struct DbfTable {
   std::optional<uint16_t> headerLengthField;
   std::optional<uint16_t> recordLengthField;
 
+  char listEnd = '\x0D';  // after the descriptors
   bool endMarker = true;  // 0x1A after the last record
   std::string trailing;   // bytes after the marker (or after the last record)
 
@@ -57,7 +59,7 @@ struct DbfTable {
     return static_cast<uint16_t>(length);
   }
 
-  bool IsDbase7() const { return version == 0x04 || version == 0x8C; }
+  bool IsDbase7() const { return (version == 0x04 || version == 0x8C) && !shortDescriptors; }
   bool IsVisualFoxPro() const { return version >= 0x30 && version <= 0x32; }
   std::size_t ListStart() const { return IsDbase7() ? 68 : 32; }
   std::size_t DescriptorSize() const { return IsDbase7() ? 48 : 32; }
@@ -69,7 +71,7 @@ struct DbfTable {
                                  BacklinkSize());
   }
 
-  // The header: the figures, the descriptors, 0x0D, and Visual FoxPro's backlink.
+  // The header: the figures, the descriptors, the list's end, and Visual FoxPro's backlink.
   std::string HeaderBytes() const {
     std::string header(ListStart(), '\0');
     header[0] = static_cast<char>(version);
@@ -106,7 +108,7 @@ struct DbfTable {
       next += field.width;
       header += descriptor;
     }
-    header += '\x0D';
+    header += listEnd;
     header += std::string(BacklinkSize(), '\0');
     return header;
   }

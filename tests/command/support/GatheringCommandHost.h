@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/HostFiles.h"
+#include "host/IconvDecoder.h"
 #include "runtime/CommandHost.h"
 
 namespace zorbel {
@@ -22,6 +23,9 @@ class GatheringCommandHost : public CommandHost {
   FileSystem& Files() override { return *inUse_; }
   // Another file system in place of the real files, such as a stand-in that injects a fault.
   void UseFiles(FileSystem& other) { inUse_ = &other; }
+  const TextDecoder& Decoder() const override { return *decoder_; }
+  // Another decoder in place of iconv, such as one that knows no encoding.
+  void UseDecoder(const TextDecoder& other) { decoder_ = &other; }
   FileSystem::Handle StandardInput() const override { return standardInput; }
   FileSystem::Handle StandardOutput() const override { return standardOutput; }
   bool StandardStreamClosed(StandardStream stream) const override {
@@ -49,6 +53,8 @@ class GatheringCommandHost : public CommandHost {
 
  private:
   FileSystem* inUse_ = &files;
+  IconvDecoder iconv_;
+  const TextDecoder* decoder_ = &iconv_;
 };
 
 }  // namespace zorbel

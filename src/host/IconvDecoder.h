@@ -1,0 +1,14 @@
+#pragma once
+
+#include "codepage/TextDecoder.h"
+
+namespace zorbel {
+
+// The C library's iconv, one conversion descriptor per call: a layout decodes a few names.
+class IconvDecoder : public TextDecoder {
+ public:
+  std::optional<std::string> ToUtf8(const std::string& encoding,
+                                    std::string_view bytes) const override;
+};
+
+}  // namespace zorbel
