@@ -18,6 +18,7 @@
 #include "host/HostFiles.h"
 #include "host/HostSignals.h"
 #include "host/KeyboardReader.h"
+#include "host/KittyKeyboard.h"
 #include "host/RawMode.h"
 #include "host/StandardStreams.h"
 #include "host/TerminalSizeQuery.h"
@@ -26,6 +27,7 @@
 #include "keyboard/KeyDecoder.h"
 #include "keyboard/Keyboard.h"
 #include "keyboard/KeyboardEvents.h"
+#include "keyboard/KittyProtocolProbe.h"
 #include "keyboard/TextKeyDecoder.h"
 #include "runtime/ChannelTable.h"
 #include "runtime/ProgramExit.h"
@@ -38,8 +40,11 @@ namespace {
 
 using namespace zorbel;
 
-std::unique_ptr<InputDecoder> DecoderFor(bool inputIsTerminal) {
-  if (inputIsTerminal) return std::make_unique<KeyDecoder>();
+std::unique_ptr<InputDecoder> DecoderFor(bool inputIsTerminal, bool kittyKeyboard) {
+  if (inputIsTerminal) {
+    return std::make_unique<KeyDecoder>(kittyKeyboard ? KeyForms::kKittyProtocol
+                                                      : KeyForms::kLegacy);
+  }
   return std::make_unique<TextKeyDecoder>();
 }
 
@@ -117,9 +122,15 @@ int RunOnHost(const ClosedStandardStreams& closed) {
   // turn them into signals.
   RawMode rawMode(inputIsTerminal ? STDIN_FILENO : STDOUT_FILENO,
                   inputIsTerminal ? RawMode::Use::kKeyboard : RawMode::Use::kScreenOnly);
+  // Asked in raw mode, so that the answers neither echo nor wait for a line end.
+  const KittyKeyboardStart kitty = inputIsTerminal && outputIsTerminal
+                                       ? KittyKeyboardQuery::Ask(STDIN_FILENO, STDOUT_FILENO)
+                                       : KittyKeyboardStart{};
   std::unique_ptr<TtyTerminal> tty;
   LastScreenTerminal lastScreen;
-  if (outputIsTerminal) tty = std::make_unique<TtyTerminal>(STDOUT_FILENO);
+  if (outputIsTerminal) {
+    tty = std::make_unique<TtyTerminal>(STDOUT_FILENO, kitty.spoken ? kKittyKeyboardFlags : 0);
+  }
   Terminal& terminal = tty ? static_cast<Terminal&>(*tty) : lastScreen;
 
   Keyboard keyboard;
@@ -132,9 +143,10 @@ int RunOnHost(const ClosedStandardStreams& closed) {
   MainRoutine program(screen, input, channels, traps);
 
   KeyboardReader reader(
-      keyboard, STDIN_FILENO, DecoderFor(inputIsTerminal), signals.ReadFd(),
+      keyboard, STDIN_FILENO, DecoderFor(inputIsTerminal, kitty.spoken), signals.ReadFd(),
       [&rawMode, &tty](int signal) { AnswerHostChange(signal, rawMode, tty.get()); },
-      [programThread = pthread_self()](int signal) { pthread_kill(programThread, signal); });
+      [programThread = pthread_self()](int signal) { pthread_kill(programThread, signal); },
+      kitty.typedAhead);
   channels.RefuseHeldFiles(FilesHeldBy(files, signals, reader, inputIsTerminal));
 
   screen.OpenScreen();

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <chrono>
+#include <string>
+
+namespace zorbel {
+
+// What the start learnt of the terminal's keyboard.
+struct KittyKeyboardStart {
+  bool spoken = false;     // it answered the kitty keyboard protocol's query
+  std::string typedAhead;  // the keys typed during the wait, as the terminal sent them
+};
+
+// Asks the terminal on outFd whether it speaks the kitty keyboard protocol and reads the answers
+// from inFd, both the one terminal, in raw mode. The device attributes, which every terminal
+// answers, end the wait; kWait bounds it for one that answers nothing.
+class KittyKeyboardQuery {
+ public:
+  static constexpr std::chrono::milliseconds kWait{200};
+
+  static KittyKeyboardStart Ask(int inFd, int outFd, std::chrono::milliseconds wait = kWait);
+};
+
+}  // namespace zorbel
