@@ -124,7 +124,7 @@ int RunOnHost(const ClosedStandardStreams& closed) {
                   inputIsTerminal ? RawMode::Use::kKeyboard : RawMode::Use::kScreenOnly);
   // Asked in raw mode, so that the answers neither echo nor wait for a line end.
   const KittyKeyboardStart kitty = inputIsTerminal && outputIsTerminal
-                                       ? KittyKeyboardQuery::Ask(STDIN_FILENO, STDOUT_FILENO)
+                                       ? AskForKittyKeyboard(STDIN_FILENO, STDOUT_FILENO)
                                        : KittyKeyboardStart{};
   std::unique_ptr<TtyTerminal> tty;
   LastScreenTerminal lastScreen;

@@ -11,7 +11,7 @@
 
 namespace zorbel {
 
-KittyKeyboardStart KittyKeyboardQuery::Ask(int inFd, int outFd, std::chrono::milliseconds wait) {
+KittyKeyboardStart AskForKittyKeyboard(int inFd, int outFd, std::chrono::milliseconds wait) {
   using Clock = std::chrono::steady_clock;
   KittyProtocolProbe probe;
   WriteWhole(outFd, KittyProtocolProbe::kQuery);

@@ -11,14 +11,13 @@ struct KittyKeyboardStart {
   std::string typedAhead;  // the keys typed during the wait, as the terminal sent them
 };
 
+// How long the start waits for a terminal that answers nothing.
+inline constexpr std::chrono::milliseconds kKittyKeyboardWait{200};
+
 // Asks the terminal on outFd whether it speaks the kitty keyboard protocol and reads the answers
 // from inFd, both the one terminal, in raw mode. The device attributes, which every terminal
-// answers, end the wait; kWait bounds it for one that answers nothing.
-class KittyKeyboardQuery {
- public:
-  static constexpr std::chrono::milliseconds kWait{200};
-
-  static KittyKeyboardStart Ask(int inFd, int outFd, std::chrono::milliseconds wait = kWait);
-};
+// answers, end the wait; `wait` bounds it for one that answers nothing.
+KittyKeyboardStart AskForKittyKeyboard(int inFd, int outFd,
+                                       std::chrono::milliseconds wait = kKittyKeyboardWait);
 
 }  // namespace zorbel

@@ -200,12 +200,15 @@ TEST_F(KittyCtrlS, AtAPromptWithALockOrAnotherShiftKeyItIsTypedAndAloneItIsTrapp
 class KittyLongCopy : public OnKitty {
  protected:
   void SetUp() override {
-    static const testing::DbfTable table = SampleTable(kLongTableRecords);
     text_ = &LongText();
-    folder_.Write("long.dbf", table.Bytes());
+    folder_.Write("long.dbf", LongTable().Bytes());
+  }
+  static const testing::DbfTable& LongTable() {
+    static const testing::DbfTable table = SampleTable(kLongTableRecords);
+    return table;
   }
   static const std::string& LongText() {
-    static const std::string text = SampleTable(kLongTableRecords).ExpectedText();
+    static const std::string text = LongTable().ExpectedText();
     return text;
   }
 

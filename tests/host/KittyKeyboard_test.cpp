@@ -13,7 +13,7 @@ namespace zorbel {
 namespace {
 
 // The terminal as two pipes: what the program writes, and what the terminal sends it.
-class KittyKeyboardQueryTest : public ::testing::Test {
+class AskForKittyKeyboardTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(pipe2(toTerminal_, O_CLOEXEC | O_NONBLOCK), 0);
@@ -33,15 +33,15 @@ class KittyKeyboardQueryTest : public ::testing::Test {
     const ssize_t got = read(toTerminal_[0], buffer, sizeof buffer);
     return got > 0 ? std::string(buffer, static_cast<std::size_t>(got)) : std::string();
   }
-  KittyKeyboardStart Ask(std::chrono::milliseconds wait = KittyKeyboardQuery::kWait) {
-    return KittyKeyboardQuery::Ask(fromTerminal_[0], toTerminal_[1], wait);
+  KittyKeyboardStart Ask(std::chrono::milliseconds wait = kKittyKeyboardWait) {
+    return AskForKittyKeyboard(fromTerminal_[0], toTerminal_[1], wait);
   }
 
   int toTerminal_[2] = {-1, -1};
   int fromTerminal_[2] = {-1, -1};
 };
 
-TEST_F(KittyKeyboardQueryTest, AnAnswerToTheProtocolQueryBeforeTheDeviceAttributesIsSpoken) {
+TEST_F(AskForKittyKeyboardTest, AnAnswerToTheProtocolQueryBeforeTheDeviceAttributesIsSpoken) {
   Send("k\x1b[?0u\x1b[?62;c");
   const KittyKeyboardStart start = Ask();
   EXPECT_EQ(Asked(), KittyProtocolProbe::kQuery);
@@ -49,7 +49,7 @@ TEST_F(KittyKeyboardQueryTest, AnAnswerToTheProtocolQueryBeforeTheDeviceAttribut
   EXPECT_EQ(start.typedAhead, "k");
 }
 
-TEST_F(KittyKeyboardQueryTest, TheDeviceAttributesAloneEndTheWaitWithoutTheProtocol) {
+TEST_F(AskForKittyKeyboardTest, TheDeviceAttributesAloneEndTheWaitWithoutTheProtocol) {
   Send("\x1b[?1;2cq");
   const KittyKeyboardStart start = Ask();
   EXPECT_EQ(Asked(), KittyProtocolProbe::kQuery);
@@ -57,7 +57,7 @@ TEST_F(KittyKeyboardQueryTest, TheDeviceAttributesAloneEndTheWaitWithoutTheProto
   EXPECT_EQ(start.typedAhead, "q");
 }
 
-TEST_F(KittyKeyboardQueryTest, ATerminalThatAnswersNothingIsLegacyOnceTheWaitRanOut) {
+TEST_F(AskForKittyKeyboardTest, ATerminalThatAnswersNothingIsLegacyOnceTheWaitRanOut) {
   Send("xy\x1b[A");
   const KittyKeyboardStart start = Ask(std::chrono::milliseconds{30});
   EXPECT_FALSE(start.spoken);
