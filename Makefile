@@ -6,7 +6,7 @@
 # ThreadSanitizer) and runs every test, the kept fuzz inputs replayed among them; the end-to-end
 # tests of the command line and of batch use run on both the sanitized binary and the one that
 # ships. `make fuzz` installs clang and libFuzzer, builds the fuzz targets and runs each for
-# FUZZ_SECONDS.
+# FUZZ_SECONDS. `make test-kitty` (not in `make test`) runs zorbel in a real kitty under Xvfb.
 
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 # A variable so that a test can build from a clean folder of its own.
@@ -18,7 +18,7 @@ FUZZ_SECONDS ?= 60
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: all build run install deb test deps build-deps deb-deps bench fuzz format clean
+.PHONY: all build run install deb test test-kitty deps build-deps deb-deps bench fuzz format clean
 # One target at a time, so that two steps never run apt-get at once; each build is parallel
 # inside (JOBS).
 .NOTPARALLEL:
@@ -56,6 +56,11 @@ test: deps build
 	cmake --build $(TSAN) -j $(JOBS) --target keyboard_thread_tests host_thread_tests runtime_thread_tests command_thread_tests
 	ctest --test-dir $(TSAN) --output-on-failure -j $(JOBS) -L '_thread_tests$$'
 	ctest --test-dir $(ASAN) --output-on-failure -j $(JOBS)
+
+# Not part of test: zorbel in a real kitty under Xvfb, keys pressed by xdotool (installs kitty,
+# xvfb and xdotool the same way).
+test-kitty: build
+	scripts/test-kitty $(RELEASE)/zorbel
 
 bench: build
 	cmake --build $(RELEASE) -j $(JOBS) --target zorbel_bench

@@ -31,10 +31,12 @@ inline std::vector<Arrival> ArrivalsOf(InputBytes input) {
 }
 
 // The keys the decoder gives. With bytesOneByOne every chunk is fed a byte at a time at its
-// arrival time: a decoder that resumes correctly gives the same keys.
-template <typename Decoder>
-std::vector<KeyPress> Decode(const std::vector<Arrival>& arrivals, bool bytesOneByOne) {
-  Decoder decoder;
+// arrival time: a decoder that resumes correctly gives the same keys. The decoder is made from
+// the arguments that follow.
+template <typename Decoder, typename... Made>
+std::vector<KeyPress> Decode(const std::vector<Arrival>& arrivals, bool bytesOneByOne,
+                             Made... made) {
+  Decoder decoder(made...);
   std::vector<KeyPress> keys;
   auto now = InputDecoder::Clock::time_point{} + std::chrono::hours(1);
   auto settle = [&] {

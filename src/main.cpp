@@ -22,12 +22,14 @@
 #include "host/HostFiles.h"
 #include "host/HostSignals.h"
 #include "host/KeyboardReader.h"
+#include "host/KittyKeyboard.h"
 #include "host/RawMode.h"
 #include "host/StandardStreams.h"
 #include "host/TtyTerminal.h"
 #include "input/PromptedInput.h"
 #include "keyboard/KeyDecoder.h"
 #include "keyboard/Keyboard.h"
+#include "keyboard/KittyProtocolProbe.h"
 #include "keyboard/TextKeyDecoder.h"
 #include "runtime/ChannelTable.h"
 #include "runtime/ProgramRunner.h"
@@ -39,8 +41,11 @@ namespace {
 
 using namespace zorbel;
 
-std::unique_ptr<InputDecoder> DecoderFor(bool inputIsTerminal) {
-  if (inputIsTerminal) return std::make_unique<KeyDecoder>();
+std::unique_ptr<InputDecoder> DecoderFor(bool inputIsTerminal, bool kittyKeyboard) {
+  if (inputIsTerminal) {
+    return std::make_unique<KeyDecoder>(kittyKeyboard ? KeyForms::kKittyProtocol
+                                                      : KeyForms::kLegacy);
+  }
   return std::make_unique<TextKeyDecoder>();
 }
 
@@ -61,9 +66,15 @@ int RunOnHost(const ClosedStandardStreams& closed) {
   // turn them into signals.
   RawMode rawMode(inputIsTerminal ? STDIN_FILENO : STDOUT_FILENO,
                   inputIsTerminal ? RawMode::Use::kKeyboard : RawMode::Use::kScreenOnly);
+  // Asked in raw mode, so that the answers neither echo nor wait for a line end.
+  const KittyKeyboardStart kitty = inputIsTerminal && outputIsTerminal
+                                       ? AskForKittyKeyboard(STDIN_FILENO, STDOUT_FILENO)
+                                       : KittyKeyboardStart{};
   std::unique_ptr<TtyTerminal> tty;
   LastScreenTerminal lastScreen;
-  if (outputIsTerminal) tty = std::make_unique<TtyTerminal>(STDOUT_FILENO);
+  if (outputIsTerminal) {
+    tty = std::make_unique<TtyTerminal>(STDOUT_FILENO, kitty.spoken ? kKittyKeyboardFlags : 0);
+  }
   Terminal& terminal = tty ? static_cast<Terminal&>(*tty) : lastScreen;
 
   Keyboard keyboard;
@@ -76,9 +87,9 @@ int RunOnHost(const ClosedStandardStreams& closed) {
   MainRoutine program(screen, input, channels, traps);
 
   KeyboardReader reader(
-      keyboard, STDIN_FILENO, DecoderFor(inputIsTerminal), signals.ReadFd(),
+      keyboard, STDIN_FILENO, DecoderFor(inputIsTerminal, kitty.spoken), signals.ReadFd(),
       [&rawMode, &tty](int signal) { AnswerHostChange(signal, rawMode, tty.get(), STDOUT_FILENO); },
-      InterruptsThisThread());
+      InterruptsThisThread(), kitty.typedAhead);
   const std::array<int, 4> ownPipes = {signals.PipeFds()[0], signals.PipeFds()[1],
                                        reader.WakePipeFds()[0], reader.WakePipeFds()[1]};
   channels.RefuseHeldFiles(

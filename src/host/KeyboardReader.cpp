@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <csignal>
 #include <system_error>
+#include <utility>
 
 namespace zorbel {
 namespace {
@@ -22,13 +23,15 @@ constexpr std::size_t kReadSize = 256;
 
 KeyboardReader::KeyboardReader(Keyboard& keyboard, int inputFd,
                                std::unique_ptr<InputDecoder> decoder, int signalFd,
-                               HostChangeHandler onHostChange, Interrupter interruptProgram)
+                               HostChangeHandler onHostChange, Interrupter interruptProgram,
+                               std::string typedAhead)
     : keyboard_(keyboard),
       inputFd_(inputFd),
       signalFd_(signalFd),
       decoder_(std::move(decoder)),
       onHostChange_(std::move(onHostChange)),
       interruptProgram_(std::move(interruptProgram)),
+      typedAhead_(std::move(typedAhead)),
       inputIsTerminal_(isatty(inputFd) == 1) {
   int fds[2];
   if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) {
@@ -57,6 +60,8 @@ void KeyboardReader::Run() {
   sigset_t all;
   sigfillset(&all);
   pthread_sigmask(SIG_BLOCK, &all, nullptr);
+  // Typed before the reader started, so before anything it reads.
+  if (!typedAhead_.empty()) Decode(std::exchange(typedAhead_, {}));
 
   enum { kInput, kSignals, kStop };
   std::array<pollfd, 3> fds{{
@@ -111,11 +116,13 @@ bool KeyboardReader::ReadInput() {
     }
     return false;
   }
-  for (const KeyPress& key : decoder_->Feed(
-           std::string_view(buffer.data(), static_cast<std::size_t>(count)), Clock::now())) {
-    keyboard_.Deliver(key);
-  }
+  Decode(std::string_view(buffer.data(), static_cast<std::size_t>(count)));
   return true;
+}
+
+void KeyboardReader::Decode(std::string_view bytes) {
+  for (const KeyPress& key : decoder_->Feed(bytes, Clock::now()))
+    keyboard_.Deliver(key);
 }
 
 void KeyboardReader::RequestTermination(int signal) {

@@ -4,6 +4,8 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <thread>
 
 #include "keyboard/InputDecoder.h"
@@ -36,11 +38,12 @@ class KeyboardReader {
   static constexpr std::chrono::milliseconds kInterruptInterval{100};
 
   // Starts the thread. inputFd and signalFd stay owned by the caller and must outlive the
-  // reader; signalFd -1 means no signals (else HostSignals::ReadFd()). Throws
-  // std::system_error when the thread's stop pipe cannot be made.
+  // reader; signalFd -1 means no signals (else HostSignals::ReadFd()). typedAhead: bytes read
+  // from the input before the reader started, decoded first. Throws std::system_error when the
+  // thread's stop pipe cannot be made.
   KeyboardReader(Keyboard& keyboard, int inputFd, std::unique_ptr<InputDecoder> decoder,
                  int signalFd = -1, HostChangeHandler onHostChange = {},
-                 Interrupter interruptProgram = {});
+                 Interrupter interruptProgram = {}, std::string typedAhead = {});
   ~KeyboardReader();
 
   KeyboardReader(const KeyboardReader&) = delete;
@@ -56,6 +59,7 @@ class KeyboardReader {
   void Run();
   // Each returns false when its fd is done with.
   bool ReadInput();
+  void Decode(std::string_view bytes);
   bool ServeSignals();
   void SettleDeadline(InputDecoder::Clock::time_point now);
   int PollTimeout(InputDecoder::Clock::time_point now) const;
@@ -69,6 +73,7 @@ class KeyboardReader {
   std::unique_ptr<InputDecoder> decoder_;
   HostChangeHandler onHostChange_;
   Interrupter interruptProgram_;
+  std::string typedAhead_;
   const bool inputIsTerminal_;
   int terminationSignal_ = 0;
   InputDecoder::Clock::time_point nextInterrupt_;

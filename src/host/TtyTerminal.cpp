@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <string>
 #include <string_view>
 
 #include "codepage/Cp437.h"
@@ -27,6 +28,7 @@ constexpr std::string_view kAttributesReset = "\x1b[0m";  // SGR 0: the terminal
 constexpr std::string_view kHomeCursor = "\x1b[1;1H";     // CUP
 constexpr std::string_view kShapeDefault = "\x1b[0 q";    // DECSCUSR
 constexpr std::string_view kBell = "\a";
+constexpr std::string_view kKeyboardPop = "\x1b[<u";  // kitty keyboard protocol
 constexpr char kLineFeed = '\n';
 // How long the end's hand-back may wait on a terminal that stopped reading, once the program is
 // asked to end.
@@ -54,8 +56,9 @@ char* PutNumber(char* to, int value) {
 
 }  // namespace
 
-TtyTerminal::TtyTerminal(int fd) : fd_(fd) {
+TtyTerminal::TtyTerminal(int fd, int keyboardFlags) : fd_(fd), keyboardFlags_(keyboardFlags) {
   std::string out;
+  AppendKeyboardPush(out);
   out += kAttributesReset;  // colours an earlier program left would colour the whole screen
   out += kAutowrapOff;
   out += kScrollRegion;  // also homes the cursor
@@ -109,6 +112,7 @@ void TtyTerminal::Repaint(bool screenFits) {
   const std::lock_guard lock(mutex_);
   if (restored_) return;
   std::string out;
+  AppendKeyboardPush(out);  // popped by a stop; kept through a resize
   out += kAutowrapOff;
   out += kScrollRegion;
   out += kCursorHidden;
@@ -162,8 +166,19 @@ void TtyTerminal::Restore() {
   }
 }
 
+void TtyTerminal::AppendKeyboardPush(std::string& out) {
+  if (keyboardFlags_ == 0 || keyboardPushed_) return;
+  out += "\x1b[>" + std::to_string(keyboardFlags_) + "u";
+  keyboardPushed_ = true;
+}
+
 void TtyTerminal::HandBack() {
   std::string out;
+  if (keyboardPushed_) {
+    // The shell gets its keyboard back as it was.
+    out += kKeyboardPop;
+    keyboardPushed_ = false;
+  }
   out += kRegionReset;  // homes the cursor: it is placed again below
   terminalCursor_.known = false;
   out += kAutowrapOn;

@@ -30,6 +30,9 @@ namespace zorbel {
 //                             0: the terminal's default shape, at the end
 //   LF               at row 24, the bottom margin: rows 1-24 move up by one
 //   BEL              the bell
+//   CSI > flags u    kitty    push the keyboard flags, where the terminal speaks the kitty
+//                             keyboard protocol: at the start and at each continue after a stop
+//   CSI < u          kitty    pop them, at each hand-back (the end, a stop)
 // and every cell as the UTF-8 form of its code page 437 glyph; code 0 as a blank. No cell byte
 // ever reaches the terminal as a control.
 //
@@ -38,8 +41,9 @@ namespace zorbel {
 // a write has waited kEndingWriteLimit on a terminal that stopped reading.
 class TtyTerminal : public Terminal {
  public:
-  // Takes over the terminal on fd: autowrap off, scroll region rows 1-24, cursor hidden.
-  explicit TtyTerminal(int fd);
+  // Takes over the terminal on fd: autowrap off, scroll region rows 1-24, cursor hidden; and
+  // keyboardFlags, when not 0, pushed for the kitty keyboard protocol.
+  explicit TtyTerminal(int fd, int keyboardFlags = 0);
   ~TtyTerminal() override;  // Restore()
 
   TtyTerminal(const TtyTerminal&) = delete;
@@ -48,10 +52,10 @@ class TtyTerminal : public Terminal {
   void Present(const ScreenImage& image, const ScreenDamage& damage) override;
   void Bell() override;
 
-  // Sets the modes again and redraws every cell and the cursor from the front buffer: after a
-  // resize, or when the program continues after a stop. A window too small for the screen shows
-  // instead one line saying so, and the screen's updates are held until a repaint that fits.
-  // Safe from another thread.
+  // Sets the modes again (the keyboard flags too, when a stop popped them) and redraws every cell
+  // and the cursor from the front buffer: after a resize, or when the program continues after a
+  // stop. A window too small for the screen shows instead one line saying so, and the screen's
+  // updates are held until a repaint that fits. Safe from another thread.
   void Repaint(bool screenFits = true);
 
   // Hands the terminal back: region reset, autowrap on, cursor shown in the terminal's default
@@ -82,11 +86,14 @@ class TtyTerminal : public Terminal {
   void AppendMoveTo(std::string& out, int row, int column);
   void AppendGlyph(std::string& out, int row, int column, uint8_t code);
   void HandBack();  // caller holds the lock
+  void AppendKeyboardPush(std::string& out);
   void Send(std::string_view out);
   void GiveUpWhenEndingTooLong();
 
   const int fd_;
+  const int keyboardFlags_;
   mutable std::mutex mutex_;
+  bool keyboardPushed_ = false;  // the terminal holds our flags on its stack
   std::array<ScreenImage::Row, kScreenRows> front_ = ScreenImage::Blank();
   bool frontKnown_ = false;        // what the terminal showed before is unknown: redraw it all
   TerminalCursor terminalCursor_;  // where the terminal's own cursor is

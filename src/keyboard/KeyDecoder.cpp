@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "keyboard/KeyLayout.h"
+#include "keyboard/KittyKeys.h"
 #include "keyboard/Utf8Keys.h"
 
 namespace zorbel {
@@ -101,32 +102,53 @@ const TildeForm* FindTildeForm(int number) {
   return it == kTildeForms.end() ? nullptr : &*it;
 }
 
-// Parameters of a key sequence: at most two decimal numbers separated by ";", an empty one
-// standing for 1. Anything else (private markers, sub-parameters, intermediates) is no key.
+// Parameters of a key sequence: decimal numbers separated by ";", an empty one standing for 1.
+// Legacy forms have at most two, each at most 999. The kitty protocol's have up to three
+// fields, each of sub-fields after ":": the first sub-fields of the first two are the key's
+// number and the modifiers, the second of the modifiers the event type; the third field (the
+// text) is not needed. Anything else (private markers, intermediates) is no key.
 struct Parameters {
   int values[2] = {1, 1};
   int count = 0;
+  int eventType = 1;
 };
 
-std::optional<Parameters> ParseParameters(std::string_view text) {
+constexpr int kReleaseEvent = 3;
+
+std::optional<Parameters> ParseParameters(std::string_view text, KeyForms forms) {
   Parameters parameters;
   if (text.empty()) return parameters;
+  const bool kitty = forms == KeyForms::kKittyProtocol;
+  const int fieldLimit = kitty ? 3 : 2;
+  const int valueLimit = kitty ? 0x10FFFF : 999;
+  int field = 0;
+  int subField = 0;
   int value = 0;
   bool digits = false;
   for (std::size_t i = 0; i <= text.size(); ++i) {
-    if (i == text.size() || text[i] == ';') {
-      if (parameters.count == 2) return std::nullopt;
-      parameters.values[parameters.count++] = digits ? value : 1;
+    const char c = i == text.size() ? ';' : text[i];
+    if (c == ';' || (c == ':' && kitty)) {
+      if (field == fieldLimit) return std::nullopt;
+      const int given = digits ? value : 1;
+      if (field < 2 && subField == 0) parameters.values[field] = given;
+      if (field == 1 && subField == 1) parameters.eventType = given;
+      if (c == ':') {
+        ++subField;
+      } else {
+        ++field;
+        subField = 0;
+      }
       value = 0;
       digits = false;
-    } else if (text[i] >= '0' && text[i] <= '9') {
-      value = value * 10 + (text[i] - '0');
-      if (value > 999) return std::nullopt;
+    } else if (c >= '0' && c <= '9') {
+      value = value * 10 + (c - '0');
+      if (value > valueLimit) return std::nullopt;
       digits = true;
     } else {
       return std::nullopt;
     }
   }
+  parameters.count = std::min(field, 2);
   return parameters;
 }
 
@@ -137,8 +159,8 @@ bool IsParameterOrIntermediateByte(uint8_t byte) {
   return byte >= 0x20 && byte <= 0x3F;
 }
 
-std::optional<KeyPress> NamedKeyPress(NamedKey key, uint8_t impliedFlags, int modifier) {
-  auto flags = ModifierFlags(modifier);
+std::optional<KeyPress> NamedKeyPress(NamedKey key, uint8_t impliedFlags,
+                                      std::optional<uint8_t> flags) {
   if (!flags) return std::nullopt;
   return KeyOfNamedKey(key, *flags | impliedFlags);
 }
@@ -255,15 +277,23 @@ void KeyDecoder::TakeLinuxFunctionKey(uint8_t byte, std::vector<KeyPress>& out) 
 
 std::optional<KeyPress> KeyDecoder::FinishSequence(uint8_t finalByte) const {
   if (unknown_) return std::nullopt;
-  auto parameters = ParseParameters(std::string_view(parameters_.data(), parameterLength_));
-  if (!parameters) return std::nullopt;
+  auto parameters = ParseParameters(std::string_view(parameters_.data(), parameterLength_), forms_);
+  // Releases come only when asked for; a press is what a key gives.
+  if (!parameters || parameters->eventType == kReleaseEvent) return std::nullopt;
   const auto& values = parameters->values;
+
+  if (forms_ == KeyForms::kKittyProtocol && introducer_ == '[' && finalByte == 'u') {
+    if (parameters->count == 0) return std::nullopt;
+    const auto flags = KittyModifierFlags(values[1]);
+    if (!flags) return std::nullopt;
+    return KittyKeyPress(values[0], *flags);
+  }
 
   if (introducer_ == '[' && finalByte == '~') {
     if (parameters->count == 0) return std::nullopt;
     const auto* form = FindTildeForm(values[0]);
     if (!form) return std::nullopt;
-    return NamedKeyPress(form->key, form->impliedFlags, values[1]);
+    return NamedKeyPress(form->key, form->impliedFlags, FlagsOfModifier(values[1]));
   }
 
   const FinalForm* form = introducer_ == '[' ? FindFinalForm(kCsiForms, finalByte)
@@ -279,7 +309,13 @@ std::optional<KeyPress> KeyDecoder::FinishSequence(uint8_t finalByte) const {
     if (introducer_ == '[' && values[0] != 1) return std::nullopt;
     modifier = values[0];
   }
-  return NamedKeyPress(form->key, form->impliedFlags, modifier);
+  return NamedKeyPress(form->key, form->impliedFlags, FlagsOfModifier(modifier));
+}
+
+std::optional<uint8_t> KeyDecoder::FlagsOfModifier(int modifier) const {
+  // The protocol's modifiers add the locks to xterm's.
+  return forms_ == KeyForms::kKittyProtocol ? KittyModifierFlags(modifier)
+                                            : ModifierFlags(modifier);
 }
 
 }  // namespace zorbel

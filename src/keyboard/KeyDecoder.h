@@ -15,8 +15,17 @@ namespace zorbel {
 // cursor block, the function keys and Alt combinations. A sequence it does not know is dropped
 // whole, up to its final byte. An ESC counts as the Esc key only once kEscTimeout passed with
 // nothing after it.
+//
+// A terminal that speaks the kitty keyboard protocol, once asked to, also sends keys as
+// CSI number ; modifiers u, and its modifiers include Caps Lock and Num Lock: in that form
+// (KeyForms::kKittyProtocol) the decoder takes both, and the legacy forms still, since keys
+// typed before the protocol was switched on come in them.
+enum class KeyForms : uint8_t { kLegacy, kKittyProtocol };
+
 class KeyDecoder final : public InputDecoder {
  public:
+  explicit KeyDecoder(KeyForms forms = KeyForms::kLegacy) : forms_(forms) {}
+
   // Long enough for the rest of a sequence a terminal sends in one write, short enough that
   // Esc does not feel late.
   static constexpr std::chrono::milliseconds kEscTimeout{30};
@@ -40,7 +49,9 @@ class KeyDecoder final : public InputDecoder {
   void TakeLinuxFunctionKey(uint8_t byte, std::vector<KeyPress>& out);
   void StartSequence(char introducer);
   std::optional<KeyPress> FinishSequence(uint8_t finalByte) const;
+  std::optional<uint8_t> FlagsOfModifier(int modifier) const;
 
+  const KeyForms forms_;
   State state_ = State::kGround;
   Clock::time_point lastByteAt_{};
   Utf8Assembler utf8_;

@@ -1,5 +1,6 @@
 #include "keyboard/KeyLayout.h"
 
+#include <algorithm>
 #include <array>
 
 #include "codepage/Cp437.h"
@@ -53,6 +54,22 @@ constexpr std::array<ControlForm, 10> kControlForms{{
     {0x1E, {30, 7, shift::kCtrl}, 0},   // Ctrl+^ : Ctrl with the 6 key
     {0x1F, {31, 12, shift::kCtrl}, 0},  // Ctrl+_ : Ctrl with the minus key
     {0x7F, {8, scan::kBackspace, 0}, scan::kBackspace},
+}};
+
+// The control codes of the main-block keys other than the letters that give one with Ctrl.
+struct CtrlCode {
+  char plain;
+  uint8_t code;
+};
+
+constexpr std::array<CtrlCode, 7> kCtrlCodes{{
+    {'2', 0},
+    {'6', 30},
+    {'-', 31},
+    {'[', 27},
+    {'\\', 28},
+    {']', 29},
+    {' ', 32},
 }};
 
 struct ByteKeys {
@@ -139,6 +156,26 @@ std::optional<KeyPress> KeyOfCodePoint(char32_t codePoint) noexcept {
   auto code = Cp437FromCodePoint(codePoint);
   if (!code) return std::nullopt;
   return KeyPress{*code, 0, 0};
+}
+
+std::optional<KeyPress> KeyOfMainBlockKey(char plain, uint8_t shiftFlags) noexcept {
+  const auto* cap = std::find_if(kKeyCaps.begin(), kKeyCaps.end(),
+                                 [plain](const KeyCap& c) { return c.plain == plain; });
+  if (cap == kKeyCaps.end()) return std::nullopt;
+  const bool letter = plain >= 'a' && plain <= 'z';
+  if (shiftFlags & shift::kCtrl) {
+    if (letter)
+      return KeyPress{static_cast<uint8_t>(cap->shifted - 0x40), cap->scanCode, shiftFlags};
+    const auto* ctrl = std::find_if(kCtrlCodes.begin(), kCtrlCodes.end(),
+                                    [plain](const CtrlCode& c) { return c.plain == plain; });
+    if (ctrl == kCtrlCodes.end()) return std::nullopt;
+    return KeyPress{ctrl->code, cap->scanCode, shiftFlags};
+  }
+  if (shiftFlags & shift::kAlt) return KeyPress{0, cap->altScanCode, shiftFlags};
+  const bool shifted =
+      ((shiftFlags & shift::kShift) != 0) != (letter && (shiftFlags & shift::kCapsLock));
+  return KeyPress{static_cast<uint8_t>(shifted ? cap->shifted : cap->plain), cap->scanCode,
+                  shiftFlags};
 }
 
 std::optional<uint8_t> ModifierFlags(int parameter) noexcept {

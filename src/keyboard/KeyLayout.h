@@ -50,6 +50,12 @@ std::optional<KeyPress> AltKeyOfByte(uint8_t byte) noexcept;
 // by its code; none when code page 437 has no such character.
 std::optional<KeyPress> KeyOfCodePoint(char32_t codePoint) noexcept;
 
+// The main-block key whose unshifted character is `plain` (US layout), pressed with exactly
+// these shift flags: with Ctrl its control code (none for a key a PC gives none for), else with
+// Alt its Alt scan code, else its character, shifted when Shift or, for a letter, Caps Lock
+// says so. The key press carries the flags as given. None for a character no key types.
+std::optional<KeyPress> KeyOfMainBlockKey(char plain, uint8_t shiftFlags) noexcept;
+
 // The shift flags an xterm modifier parameter stands for (1 none, 2 Shift, 3 Alt, 5 Ctrl and
 // their sums); none for a parameter outside 1-8.
 std::optional<uint8_t> ModifierFlags(int parameter) noexcept;

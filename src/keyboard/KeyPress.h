@@ -70,6 +70,15 @@ inline constexpr uint8_t kEsc = 1;
 inline constexpr uint8_t kBackspace = 14;
 inline constexpr uint8_t kTab = 15;
 inline constexpr uint8_t kEnter = 28;
+inline constexpr uint8_t kNumLock = 69;
 }  // namespace scan
+
+// The pause combination: the Pause key sends the bytes of Ctrl with Num Lock on a PC, and so
+// arrives as that press. The key traps take it; it never reaches the keyboard queue.
+inline constexpr KeyPress kPauseKey{0, scan::kNumLock, shift::kCtrl};
+
+inline constexpr bool IsPauseKey(const KeyPress& key) noexcept {
+  return key.character == 0 && key.scanCode == scan::kNumLock && (key.shiftFlags & shift::kCtrl);
+}
 
 }  // namespace zorbel

@@ -41,13 +41,14 @@ void Keyboard::ThrowIfTerminating() const {
 
 bool Keyboard::KeyWaiting() const {
   ThrowIfTerminating();
-  return queued_.load(std::memory_order_acquire) != 0;
+  return queued_.load(std::memory_order_acquire) != 0 && !held_.load(std::memory_order_acquire);
 }
 
 KeyPress Keyboard::ReadKey() {
   std::unique_lock lock(queueMutex_);
   arrived_.wait(lock, [this] {
-    return !queue_.empty() || inputEnded_.load(std::memory_order_relaxed) ||
+    return (!queue_.empty() && !held_.load(std::memory_order_relaxed)) ||
+           inputEnded_.load(std::memory_order_relaxed) ||
            terminationSignal_.load(std::memory_order_relaxed) != 0;
   });
   ThrowIfTerminating();
@@ -56,6 +57,21 @@ KeyPress Keyboard::ReadKey() {
   queue_.pop_front();
   queued_.store(queue_.size(), std::memory_order_release);
   return key;
+}
+
+void Keyboard::Hold(bool held) {
+  std::lock_guard lock(queueMutex_);
+  held_.store(held, std::memory_order_release);
+  arrived_.notify_all();
+}
+
+void Keyboard::WaitOutHold() {
+  std::unique_lock lock(queueMutex_);
+  arrived_.wait(lock, [this] {
+    return !held_.load(std::memory_order_relaxed) ||
+           terminationSignal_.load(std::memory_order_relaxed) != 0;
+  });
+  ThrowIfTerminating();
 }
 
 void Keyboard::ClearQueue() {

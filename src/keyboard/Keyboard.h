@@ -35,8 +35,18 @@ class Keyboard {
   KeyPress ReadKey();
   void ClearQueue();
 
+  // The pause: while held, keys still arrive (and pass the filter) but the queue gives none,
+  // KeyWaiting is false and ReadKey waits. Safe from the arrival filter.
+  void Hold(bool held);
+  // Returns once the queue is not held, at once when it is not; throws TerminationRequested
+  // as ReadKey does. Costs no lock while nothing holds it.
+  void WaitWhileHeld() {
+    if (held_.load(std::memory_order_acquire)) WaitOutHold();
+  }
+
  private:
   void ThrowIfTerminating() const;
+  void WaitOutHold();
 
   std::mutex filterMutex_;
   ArrivalFilter filter_;
@@ -46,6 +56,7 @@ class Keyboard {
   std::deque<KeyPress> queue_;
   std::atomic<std::size_t> queued_{0};
   std::atomic<bool> inputEnded_{false};
+  std::atomic<bool> held_{false};
   std::atomic<int> terminationSignal_{0};
 };
 

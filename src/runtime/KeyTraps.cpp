@@ -18,6 +18,13 @@ uint16_t BitOf(size_t index) {
   return static_cast<uint16_t>(1u << index);
 }
 
+// Insert, alone or with a shift key, does not end a pause; on a PC it is a shift key too.
+bool IsInsertKey(const KeyPress& key) {
+  constexpr uint8_t kAltIns = 162;
+  return key.character == 0 &&
+         (key.scanCode == scan::kIns || key.scanCode == scan::kCtrlIns || key.scanCode == kAltIns);
+}
+
 }  // namespace
 
 KeyTraps::KeyTraps(Keyboard& keyboard) : keyboard_(keyboard) {
@@ -30,9 +37,27 @@ KeyTraps::~KeyTraps() {
 
 void KeyTraps::Detach() {
   keyboard_.SetArrivalFilter(nullptr);
+  // Nothing can end a pause any more.
+  keyboard_.Hold(false);
+}
+
+bool KeyTraps::TakePauseKeys(const KeyPress& key) {
+  if (pausing_) {
+    // The pause key again, or Insert, keeps it; the key that ends it is taken with it.
+    if (!IsPauseKey(key) && !IsInsertKey(key)) {
+      pausing_ = false;
+      keyboard_.Hold(false);
+    }
+    return true;
+  }
+  if (!IsPauseKey(key)) return false;
+  pausing_ = true;
+  keyboard_.Hold(true);
+  return true;
 }
 
 bool KeyTraps::TakeTrappedKey(const KeyPress& key) {
+  if (TakePauseKeys(key)) return true;
   const uint32_t pressedKey = TrappedKey(WithBothShifts(key.shiftFlags), key.scanCode);
   for (size_t i = 0; i < kSlots; ++i) {
     if (trappedKeys_[i].load(std::memory_order_acquire) == pressedKey) {

@@ -14,6 +14,9 @@ namespace zorbel {
 
 // The key traps 15-25: their definitions and handlers, the keyboard side that takes a matching
 // key out of the keyboard stream, and the queue of traps waiting for a polling point. The
+// keyboard side also takes the pause key: the keyboard queue is held until a key other than
+// Insert and the shift and lock keys (which never arrive as key presses) ends it, and that key
+// is taken too. The
 // keyboard side runs on the keyboard reader's thread; everything else on the program's. The
 // two share only atomics, so a polling point with no press, which comes on every counted byte,
 // takes no lock.
@@ -44,8 +47,10 @@ class KeyTraps {
     if (slots_[IndexOf(keyNumber)].state != State::kOn) TurnOn(keyNumber);
   }
 
-  // Turns presses seen by the keyboard side into pending traps; serves none.
+  // Turns presses seen by the keyboard side into pending traps; serves none. While a pause
+  // that the keyboard side took lasts, it waits for the key that ends it.
   void ServiceKeyboard() {
+    keyboard_.WaitWhileHeld();
     if (pressed_.load(std::memory_order_relaxed) != 0) TakePresses();
   }
   // Runs the handler of the first trap in the queue, if there is one.
@@ -68,6 +73,7 @@ class KeyTraps {
   static constexpr size_t kSlots = kLastKeyTrap - kFirstKeyTrap + 1;
 
   bool TakeTrappedKey(const KeyPress& key);  // the arrival filter; keyboard reader thread
+  bool TakePauseKeys(const KeyPress& key);   // its part for the pause
   static size_t IndexOf(int keyNumber) {     // RunError 5 outside 15-25
     if (keyNumber < kFirstKeyTrap || keyNumber > kLastKeyTrap) RaiseBadKeyNumber();
     return static_cast<size_t>(keyNumber - kFirstKeyTrap);
@@ -104,6 +110,8 @@ class KeyTraps {
   std::array<std::atomic<uint32_t>, kSlots> trappedKeys_{};
   // One bit per slot, set by the keyboard side and taken by ServiceKeyboard.
   std::atomic<uint16_t> pressed_{0};
+  // Only the arrival filter reads and writes it, and the keyboard runs it under its lock.
+  bool pausing_ = false;
 };
 
 }  // namespace zorbel

@@ -31,15 +31,8 @@ const std::string& LongTableText() {
   return text;
 }
 
-// Starts the conversion of the long table into out.txt and waits until records are counted.
-// Gives the count seen then.
 long StartLongCopy(PtyScreen& screen) {
-  if (!WaitForPrompt(screen, 7, kTablePrompt)) return -1;
-  TypeLine(screen, "long.dbf");
-  if (!WaitForPrompt(screen, 9, kOutputPrompt)) return -1;
-  TypeLine(screen, "out.txt");
-  if (!screen.WaitUntil([&] { return ConvertedShown(screen) > 0; })) return -1;
-  return ConvertedShown(screen);
+  return StartCopy(screen, "long.dbf");
 }
 
 class LongCopyTest : public ::testing::Test {

@@ -226,6 +226,17 @@ inline long WholeLinePrefixLines(const std::string& written, const std::string& 
   return static_cast<long>(written.size() / lineLength);
 }
 
+// Starts the conversion of `table` into out.txt and waits until records are counted. Gives the
+// count seen then, -1 when the dialogue or the count did not come.
+inline long StartCopy(PtyScreen& screen, std::string_view table) {
+  if (!WaitForPrompt(screen, 7, kTablePrompt)) return -1;
+  TypeLine(screen, table);
+  if (!WaitForPrompt(screen, 9, kOutputPrompt)) return -1;
+  TypeLine(screen, "out.txt");
+  if (!screen.WaitUntil([&] { return ConvertedShown(screen) > 0; })) return -1;
+  return ConvertedShown(screen);
+}
+
 // A program run without a terminal: standard input and output are files.
 struct BatchRun {
   std::optional<ExitSeen> exit;  // nothing when the guard ran out

@@ -377,6 +377,51 @@ TEST_F(TtyTerminalTest, TerminalFollowsTheTextScreenThroughRandomWork) {
 }
 
 // Once a write has failed, the driver writes no more, even when the descriptor would take it.
+// Where the terminal speaks the kitty keyboard protocol: the flags pushed with the take-over,
+// popped at every hand-back, pushed again only by the repaint after a stop.
+TEST(TtyTerminalKeyboardFlags, PushedOnceAndPoppedAtEachHandBack) {
+  int fds[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET, 0, fds), 0);
+  const auto written = [&fds] {
+    std::string all;
+    char buffer[4096];
+    for (ssize_t got; (got = recv(fds[1], buffer, sizeof buffer, MSG_DONTWAIT)) > 0;)
+      all.append(buffer, static_cast<std::size_t>(got));
+    return all;
+  };
+  const auto count = [](const std::string& bytes, std::string_view sequence) {
+    int n = 0;
+    for (auto at = bytes.find(sequence); at != std::string::npos; at = bytes.find(sequence, at + 1))
+      ++n;
+    return n;
+  };
+  constexpr std::string_view kPush = "\x1b[>1u", kPop = "\x1b[<u";
+  {
+    TtyTerminal terminal(fds[0], 1);
+    EXPECT_EQ(written(), std::string(kPush) + std::string(kTakeOver));
+    terminal.Repaint();  // a resize keeps the flags as they are
+    EXPECT_EQ(count(written(), kPush), 0);
+    terminal.Suspend();
+    std::string handBack = written();
+    EXPECT_EQ(handBack.rfind(kPop, 0), 0u) << "popped first";
+    terminal.Suspend();
+    terminal.Repaint();
+    terminal.Repaint();
+    const std::string continued = written();
+    EXPECT_EQ(count(continued, kPop), 0);
+    EXPECT_EQ(count(continued, kPush), 1);
+    terminal.Restore();
+    EXPECT_EQ(count(written(), kPop), 1);
+  }  // the destructor restores again: nothing more
+  EXPECT_EQ(written(), "");
+  TtyTerminal legacy(fds[0]);
+  legacy.Restore();
+  const std::string bytes = written();
+  EXPECT_EQ(count(bytes, kPush) + count(bytes, kPop), 0) << "no flags where none are spoken";
+  close(fds[0]);
+  close(fds[1]);
+}
+
 TEST(TtyTerminalFailure, GoneTerminalStopsTheWrites) {
   const int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
   ASSERT_GE(full, 0);

@@ -19,6 +19,8 @@ constexpr uint8_t S = shift::kShift;
 constexpr uint8_t C = shift::kCtrl;
 constexpr uint8_t A = shift::kAlt;
 constexpr uint8_t X = shift::kExtended;
+constexpr uint8_t N = shift::kNumLock;
+constexpr uint8_t L = shift::kCapsLock;
 
 const Clock::time_point t0 = Clock::time_point{} + std::chrono::hours(1);
 
@@ -33,8 +35,8 @@ std::string Describe(const std::vector<KeyPress>& keys) {
 }
 
 // Everything the bytes stand for, a pending ESC settled long after.
-std::vector<KeyPress> Decode(std::string_view bytes) {
-  KeyDecoder decoder;
+std::vector<KeyPress> Decode(std::string_view bytes, KeyForms forms = KeyForms::kLegacy) {
+  KeyDecoder decoder(forms);
   auto keys = decoder.Feed(bytes, t0);
   if (auto key = decoder.Timeout(t0 + std::chrono::seconds(1))) keys.push_back(*key);
   return keys;
@@ -45,10 +47,10 @@ struct Case {
   std::vector<KeyPress> keys;
 };
 
-void ExpectDecodes(const std::vector<Case>& cases) {
+void ExpectDecodes(const std::vector<Case>& cases, KeyForms forms = KeyForms::kLegacy) {
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(std::string(c.bytes)));
-    EXPECT_EQ(Describe(Decode(c.bytes)), Describe(c.keys));
+    EXPECT_EQ(Describe(Decode(c.bytes, forms)), Describe(c.keys));
   }
 }
 
@@ -310,27 +312,173 @@ TEST(KeyDecoderTest, IntroducerAloneAtTheTimeoutIsAltWithItsKey) {
   EXPECT_EQ(Describe(decoder.Feed("x", t0 + milliseconds(40))), Describe({{'x', 45, 0}}));
 }
 
-TEST(KeyDecoderTest, KeysSplitAcrossFeedsAreNeverLost) {
-  const std::vector<Case> cases = {
-      {"\x1b[1;5A", {{0, 141, X | C}}},
-      {"\x1b[24;3~", {{0, 140, A}}},
-      {"\x1bOP", {{0, 59, 0}}},
-      {"\x1b[[E", {{0, 63, 0}}},
-      {"\x1bx", {{0, 45, A}}},
-      {"\xe2\x96\x91", {{176, 0, 0}}},
-      {"a\x1b[99~b", {{'a', 30, 0}, {'b', 48, 0}}},
-  };
+void ExpectSplitsDecode(const std::vector<Case>& cases, KeyForms forms) {
   for (const auto& c : cases) {
     for (std::size_t split = 1; split < c.bytes.size(); ++split) {
       SCOPED_TRACE(testing::PrintToString(std::string(c.bytes)) + " split at " +
                    std::to_string(split));
-      KeyDecoder decoder;
+      KeyDecoder decoder(forms);
       auto keys = decoder.Feed(c.bytes.substr(0, split), t0);
       auto rest = decoder.Feed(c.bytes.substr(split), t0 + milliseconds(10));
       keys.insert(keys.end(), rest.begin(), rest.end());
       EXPECT_FALSE(decoder.Deadline());
       EXPECT_EQ(Describe(keys), Describe(c.keys));
     }
+  }
+}
+
+TEST(KeyDecoderTest, KeysSplitAcrossFeedsAreNeverLost) {
+  ExpectSplitsDecode(
+      {
+          {"\x1b[1;5A", {{0, 141, X | C}}},
+          {"\x1b[24;3~", {{0, 140, A}}},
+          {"\x1bOP", {{0, 59, 0}}},
+          {"\x1b[[E", {{0, 63, 0}}},
+          {"\x1bx", {{0, 45, A}}},
+          {"\xe2\x96\x91", {{176, 0, 0}}},
+          {"a\x1b[99~b", {{'a', 30, 0}, {'b', 48, 0}}},
+      },
+      KeyForms::kLegacy);
+}
+
+// The kitty keyboard protocol's forms: each key with its true shift state, the locks included.
+void ExpectKittyDecodes(const std::vector<Case>& cases) {
+  ExpectDecodes(cases, KeyForms::kKittyProtocol);
+}
+
+TEST(KittyKeyDecoderTest, CtrlSCarriesEveryLockAndModifierHeld) {
+  ExpectKittyDecodes({
+      {"\x1b[115;5u", {{19, 31, C}}},
+      {"\x1b[115;69u", {{19, 31, C | L}}},   // Caps Lock on
+      {"\x1b[115;133u", {{19, 31, C | N}}},  // Num Lock on
+      {"\x1b[115;197u", {{19, 31, C | L | N}}},
+      {"\x1b[115;6u", {{19, 31, C | S}}},
+      {"\x1b[115;7u", {{19, 31, C | A}}},
+      {"\x1b[115;5:1u", {{19, 31, C}}},  // a press, said outright
+      {"\x1b[115;5:2u", {{19, 31, C}}},  // a repeat is a press too
+      {"\x1b[115;5:3u", {}},             // a release is no key press
+      {"\x1b[115;9u", {}},               // Super: no PC key
+  });
+}
+
+TEST(KittyKeyDecoderTest, TextKeysWithCtrlAltShiftAndCapsLock) {
+  ExpectKittyDecodes({
+      {"\x1b[99;5u", {{3, 46, C}}},         // Ctrl+C
+      {"\x1b[50;5u", {{0, 3, C}}},          // Ctrl+2
+      {"\x1b[54;5u", {{30, 7, C}}},         // Ctrl+6
+      {"\x1b[91;5u", {{27, 26, C}}},        // Ctrl+[
+      {"\x1b[49;5u", {}},                   // Ctrl+1 gives nothing on a PC
+      {"\x1b[97;3u", {{0, 30, A}}},         // Alt+A
+      {"\x1b[97;4u", {{0, 30, A | S}}},     // Shift+Alt+A
+      {"\x1b[49;3u", {{0, 120, A}}},        // Alt+1
+      {"\x1b[97;65u", {{'A', 30, L}}},      // Caps Lock makes the letter a capital
+      {"\x1b[97;66u", {{'a', 30, S | L}}},  // and Shift with it a small one again
+      {"\x1b[49;66u", {{'!', 2, S | L}}},   // Caps Lock leaves the digits alone
+      {"\x1b[97:65;2u", {{'A', 30, S}}},    // the shifted key reported beside it
+      {"\x1b[233u", {{130, 0, 0}}},         // é, code page 437's 130
+      {"\x1b[233;5u", {}},
+      {"a", {{'a', 30, 0}}},  // text itself still comes as text
+      {"\x13", {{19, 31, C}}},
+  });
+}
+
+TEST(KittyKeyDecoderTest, EnterTabBackspaceAndEsc) {
+  ExpectKittyDecodes({
+      {"\x1b[27u", {{27, 1, 0}}},
+      {"\x1b[27;3u", {{0, 1, A}}},
+      {"\x1b[13u", {{13, 28, 0}}},
+      {"\x1b[13;5u", {{10, 28, C}}},
+      {"\x1b[13;3u", {{0, 28, A}}},
+      {"\x1b[9;2u", {{0, 15, S}}},
+      {"\x1b[9;5u", {{0, 148, C}}},
+      {"\x1b[127u", {{8, 14, 0}}},
+      {"\x1b[127;5u", {{127, 14, C}}},
+      {"\r", {{13, 28, 0}}},
+  });
+}
+
+TEST(KittyKeyDecoderTest, KeypadDigitsWithNumLockOnAndCursorKeysWithItOff) {
+  ExpectKittyDecodes({
+      {"\x1b[57406;129u", {{'7', 71, N}}},
+      {"\x1b[57399;129u", {{'0', 82, N}}},
+      {"\x1b[57409;129u", {{'.', 83, N}}},
+      {"\x1b[57410;129u", {{'/', 53, N | X}}},
+      {"\x1b[57412u", {{'-', 74, 0}}},
+      {"\x1b[57414u", {{13, 28, X}}},    // the keypad's Enter
+      {"\x1b[57406;133u", {}},           // Ctrl with a keypad digit: nothing on a PC
+      {"\x1b[57423u", {{0, 71, 0}}},     // Home of the keypad, not the cursor block
+      {"\x1b[57423;5u", {{0, 119, C}}},  // Ctrl+Home
+      {"\x1b[57419u", {{0, 72, 0}}},
+      {"\x1b[57425u", {{0, 82, 0}}},
+      {"\x1b[57426;3u", {{0, 163, A}}},
+      {"\x1b[57427u", {}},  // the keypad's 5 without Num Lock
+  });
+}
+
+TEST(KittyKeyDecoderTest, CursorAndFunctionKeysCarryTheLocksToo) {
+  ExpectKittyDecodes({
+      {"\x1b[A", {{0, 72, X}}},
+      {"\x1b[1;129A", {{0, 72, X | N}}},
+      {"\x1b[1;133A", {{0, 141, X | C | N}}},
+      {"\x1b[3;65~", {{0, 83, X | L}}},
+      {"\x1b[15;5~", {{0, 98, C}}},
+      {"\x1b[1;129P", {{0, 59, N}}},
+      {"\x1b[2;3:3~", {}},
+  });
+}
+
+TEST(KittyKeyDecoderTest, PauseIsThePauseCombinationAndCtrlPauseIsCtrlBreak) {
+  ExpectKittyDecodes({
+      {"\x1b[57362u", {kPauseKey}},
+      {"\x1b[57362;129u", {{0, scan::kNumLock, C | N}}},
+      {"\x1b[57362;2u", {{0, scan::kNumLock, C | S}}},
+      {"\x1b[57362;5u", {{0, 0, C}}},
+      {"\x1b[57362;133u", {{0, 0, C | N}}},
+      {"\x1b[57360;5u", {{0, scan::kNumLock, C}}},  // Ctrl with Num Lock, where reported
+      {"\x1b[57361;5u", {{0, scan::kCtrlPrtSc, C}}},
+  });
+  EXPECT_TRUE(IsPauseKey(Decode("\x1b[57362u", KeyForms::kKittyProtocol).at(0)));
+  EXPECT_TRUE(IsPauseKey(Decode("\x1b[57360;133u", KeyForms::kKittyProtocol).at(0)));
+  EXPECT_FALSE(IsPauseKey(Decode("\x1b[57362;5u", KeyForms::kKittyProtocol).at(0)));
+}
+
+TEST(KittyKeyDecoderTest, KeysThatGiveNoKeyPressAndUnknownNumbersAreDropped) {
+  ExpectKittyDecodes({
+      {"\x1b[57360u", {}},     // Num Lock alone
+      {"\x1b[57358;65u", {}},  // Caps Lock
+      {"\x1b[57359u", {}},     // Scroll Lock
+      {"\x1b[57441;2u", {}},   // left Shift
+      {"\x1b[57442;5u", {}},   // left Ctrl
+      {"\x1b[57361u", {}},     // Print Screen alone
+      {"\x1b[57376u", {}},     // F13
+      {"\x1b[57999u", {}},     // a number no key has
+      {"\x1b[1114112u", {}},   // past Unicode
+      {"\x1b[115;300u", {}},   // modifiers out of range
+      {"\x1b[u", {}},
+      {"\x1b[?0u", {}},    // the answer to the protocol query
+      {"\x1b[?62;c", {}},  // and to the device attributes
+      {"\x1b[57362u"
+       "x",
+       {kPauseKey, {'x', 45, 0}}},
+  });
+}
+
+TEST(KittyKeyDecoderTest, SplitAcrossReadsNeverLosesAKey) {
+  ExpectSplitsDecode(
+      {
+          {"\x1b[115;69u", {{19, 31, C | L}}},
+          {"\x1b[57362;5u", {{0, 0, C}}},
+          {"\x1b[97:65;2u", {{'A', 30, S}}},
+      },
+      KeyForms::kKittyProtocol);
+}
+
+// Without the protocol the same bytes are no key: a legacy terminal never sends them, and the
+// legacy forms take no lock modifiers.
+TEST(KittyKeyDecoderTest, LegacyFormsKnowNoneOfIt) {
+  for (std::string_view bytes : {"\x1b[115;5u", "\x1b[57362u", "\x1b[1;129A", "\x1b[115;5:1u"}) {
+    SCOPED_TRACE(testing::PrintToString(std::string(bytes)));
+    EXPECT_EQ(Describe(Decode(bytes, KeyForms::kLegacy)), "");
   }
 }
 

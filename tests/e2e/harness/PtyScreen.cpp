@@ -55,7 +55,8 @@ std::vector<char*> PointersTo(std::vector<std::string>& strings) {
 
 }  // namespace
 
-PtyScreen::PtyScreen(const PtyLaunch& launch) : columns_(launch.columns), rows_(launch.rows) {
+PtyScreen::PtyScreen(const PtyLaunch& launch)
+    : columns_(launch.columns), rows_(launch.rows), answers_(launch.answers) {
   vterm_ = vterm_new(rows_, columns_);
   vterm_set_utf8(vterm_, 1);
   vterm_output_set_callback(vterm_, &PtyScreen::OnEmulatorOutput, this);
@@ -297,7 +298,9 @@ int PtyScreen::OnTermProp(VTermProp prop, VTermValue* value, void* user) {
 void PtyScreen::OnEmulatorOutput(const char* bytes, size_t length, void* user) {
   // The emulator's answers to queries go back to the program as the terminal would send them.
   auto* self = static_cast<PtyScreen*>(user);
-  if (self->master_ >= 0) self->SendKeys(std::string_view(bytes, length));
+  if (self->master_ >= 0 && self->answers_ != QueryAnswers::kNone) {
+    self->SendKeys(std::string_view(bytes, length));
+  }
 }
 
 bool PtyScreen::ReadAvailable(int timeoutMs) {
@@ -312,6 +315,7 @@ bool PtyScreen::ReadAvailable(int timeoutMs) {
     const ssize_t got = read(master_, buffer, sizeof buffer);
     if (got > 0) {
       output_.append(buffer, static_cast<std::size_t>(got));
+      AnswerKittyQuery();  // before the emulator answers the device attributes that follow
       vterm_input_write(vterm_, buffer, static_cast<std::size_t>(got));
       gotSome = true;
     } else if (got < 0 && errno == EINTR) {
@@ -324,6 +328,13 @@ bool PtyScreen::ReadAvailable(int timeoutMs) {
     }
   }
   return gotSome;
+}
+
+void PtyScreen::AnswerKittyQuery() {
+  if (answers_ != QueryAnswers::kKittyKeyboard || kittyQueryAnswered_) return;
+  if (output_.find("\x1b[?u") == std::string::npos) return;
+  kittyQueryAnswered_ = true;
+  SendKeys("\x1b[?0u");  // no flags set yet, as kitty answers
 }
 
 void PtyScreen::Reap(bool wait) {

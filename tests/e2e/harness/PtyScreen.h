@@ -13,6 +13,11 @@
 
 namespace zorbel::e2e {
 
+// Which queries of the program the terminal answers: libvterm answers the primary device
+// attributes (CSI c) itself; a terminal that speaks the kitty keyboard protocol answers its query
+// (CSI ? u) before that; an old one answers neither.
+enum class QueryAnswers { kDeviceAttributes, kKittyKeyboard, kNone };
+
 // How the program is started.
 struct PtyLaunch {
   std::string program;
@@ -23,6 +28,7 @@ struct PtyLaunch {
   std::string standardInputFile;        // empty: the terminal; else stdin is read from this file
   std::string standardOutputFile;       // empty: the terminal; else stdout replaces this file
   std::string term = "xterm-256color";  // TERM in the program's environment
+  QueryAnswers answers = QueryAnswers::kDeviceAttributes;
 };
 
 enum class CursorShapeSeen { kBlock, kUnderline, kBarLeft, kOther };
@@ -103,10 +109,13 @@ class PtyScreen {
   static void OnEmulatorOutput(const char* bytes, size_t length, void* user);
 
   bool ReadAvailable(int timeoutMs);  // false once the terminal has no more to give
+  void AnswerKittyQuery();
   void Reap(bool wait);
 
   int columns_;
   int rows_;
+  QueryAnswers answers_;
+  bool kittyQueryAnswered_ = false;
   int master_ = -1;
   pid_t child_ = -1;
   std::optional<ExitSeen> exit_;

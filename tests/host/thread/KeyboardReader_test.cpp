@@ -97,6 +97,17 @@ TEST_F(KeyboardReaderTest, BytesArriveAsKeyPressesInOrder) {
   EXPECT_FALSE(keyboard_.KeyWaiting());
 }
 
+TEST_F(KeyboardReaderTest, KeysTypedAheadComeFirstAndMayEndInWhatIsRead) {
+  KeyboardReader reader(keyboard_, readFd_, std::make_unique<KeyDecoder>(KeyForms::kKittyProtocol),
+                        -1, {}, {}, "a\x1b[115;");
+  Type("69ub");
+  const std::vector<KeyPress> expected = {
+      {'a', 30, 0}, {19, 31, shift::kCtrl | shift::kCapsLock}, {'b', 48, 0}};
+  for (const auto& key : expected)
+    EXPECT_EQ(keyboard_.ReadKey(), key);
+  EXPECT_FALSE(keyboard_.KeyWaiting());
+}
+
 TEST_F(KeyboardReaderTest, LoneEscArrivesOnceTheTimeoutPassed) {
   KeyboardReader reader(keyboard_, readFd_, std::make_unique<KeyDecoder>());
   Type("\x1b");

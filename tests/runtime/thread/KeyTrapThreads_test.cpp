@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -50,6 +52,50 @@ TEST_F(KeyTrapThreadsTest, TrappedKeysFromAnotherThreadNeverReachTheQueue) {
   const int servedAtTheEnd = served;  // no press is left pending
   traps().PollTraps();
   EXPECT_EQ(served, servedAtTheEnd);
+}
+
+// A pause holds the polling point and the editor's wait for a key alike, on the real keyboard
+// side, until another thread's key ends it; that key is swallowed, even Ctrl+S.
+TEST_F(KeyTrapThreadsTest, APauseHoldsThePollingPointAndTheKeyWaitUntilTheNextKey) {
+  int served = 0;
+  ArmCtrlS([&served] { ++served; });
+  // Ends each pause after a while, saying so first.
+  std::atomic<int> pausesEnded{0};
+  const auto endPauseLater = [this, &pausesEnded](KeyPress ending) {
+    return std::thread([this, &pausesEnded, ending] {
+      std::this_thread::sleep_for(std::chrono::milliseconds{20});
+      pausesEnded.fetch_add(1);
+      keyboard_.Deliver(ending);
+    });
+  };
+
+  keyboard_.Deliver(kPauseKey);
+  std::thread first = endPauseLater(kCtrlS);
+  traps().PollTraps();
+  EXPECT_EQ(pausesEnded.load(), 1) << "the polling point went on during the pause";
+  first.join();
+
+  const KeyPress typedBefore{'a', 30, 0};
+  keyboard_.Deliver(typedBefore);
+  keyboard_.Deliver(kPauseKey);
+  std::thread second = endPauseLater({'x', 45, 0});
+  EXPECT_EQ(keyboard_.ReadKey(), typedBefore);
+  EXPECT_EQ(pausesEnded.load(), 2) << "the key wait took a key during the pause";
+  second.join();
+
+  traps().PollTraps();
+  EXPECT_EQ(served, 0);
+  EXPECT_FALSE(keyboard_.KeyWaiting());
+}
+
+TEST_F(KeyTrapThreadsTest, ATerminationEndsTheWaitOfAPause) {
+  keyboard_.Deliver(kPauseKey);
+  std::thread signaller([this] {
+    std::this_thread::sleep_for(std::chrono::milliseconds{20});
+    keyboard_.RequestTermination(15);
+  });
+  EXPECT_THROW(traps().PollTraps(), TerminationRequested);
+  signaller.join();
 }
 
 }  // namespace
