@@ -42,9 +42,13 @@ deb-deps:
 deps:
 	@scripts/install-test-deps
 
+# The release build's two steps, for `make` and `make test`.
+RELEASE_CONFIGURE = cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release
+RELEASE_BUILD = cmake --build $(RELEASE) -j $(JOBS)
+
 build: build-deps
-	cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release
-	cmake --build $(RELEASE) -j $(JOBS)
+	$(RELEASE_CONFIGURE)
+	$(RELEASE_BUILD)
 
 run: build
 	@$(RELEASE)/zorbel
@@ -61,18 +65,22 @@ uninstall:
 deb: deb-deps build
 	cpack --config $(RELEASE)/CPackConfig.cmake -B $(RELEASE)
 
-# The release binary is built first, so that the end-to-end tests run what ships too. The thread
-# build and its tests run beside the main test build, their output kept and shown after it.
-test: deps build
+# The release build (so that the end-to-end tests run what ships too), the thread build with its
+# tests and the main test build run side by side, the output of the first two kept and shown
+# after the third's; then the main tests, once every binary they run is there.
+test: deps
+	$(RELEASE_CONFIGURE)
 	cmake -S . -B $(ASAN) -DCMAKE_BUILD_TYPE=Debug -DZORBEL_TESTS=ON -DZORBEL_SANITIZER=address -DZORBEL_WERROR=ON \
 	  -DZORBEL_RELEASE_BINARY=$(abspath $(RELEASE))/zorbel
 	cmake -S . -B $(TSAN) -DCMAKE_BUILD_TYPE=Debug -DZORBEL_TESTS=ON -DZORBEL_SANITIZER=thread -DZORBEL_WERROR=ON
+	$(RELEASE_BUILD) > $(RELEASE)/build.log 2>&1 & release=$$!; \
 	{ cmake --build $(TSAN) -j $(JOBS) --target keyboard_thread_tests host_thread_tests runtime_thread_tests \
 	    command_thread_tests && \
 	  ctest --test-dir $(TSAN) --output-on-failure -j $(JOBS) -L '_thread_tests$$'; } > $(TSAN)/test.log 2>&1 & \
 	threads=$$!; \
 	cmake --build $(ASAN) -j $(JOBS); built=$$?; \
-	wait $$threads; threads=$$?; cat $(TSAN)/test.log; [ $$built -eq 0 ] && [ $$threads -eq 0 ]
+	wait $$release; release=$$?; wait $$threads; threads=$$?; \
+	cat $(RELEASE)/build.log $(TSAN)/test.log; [ $$built -eq 0 ] && [ $$release -eq 0 ] && [ $$threads -eq 0 ]
 	ctest --test-dir $(ASAN) --output-on-failure -j $(JOBS)
 
 bench: build
