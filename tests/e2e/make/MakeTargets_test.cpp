@@ -265,6 +265,37 @@ TEST(MakeTargets, EachBuildsZorbelFirstInAFolderThatDoesNotExistYet) {
   EXPECT_FALSE(fs::exists(release)) << "a dry run built";
 }
 
+// The release build is hardened as Debian builds its packages: every file compiled with stack
+// canaries and with _FORTIFY_SOURCE under optimisation (which the binary cannot show when no
+// checked call was needed), and the binary position-independent with its relocations read-only
+// and bound at start.
+TEST(MakeBuild, HardensTheReleaseBinary) {
+  RunFolder folder;
+  const fs::path release = ReleaseFolder(folder);
+  Succeeds(folder, MakeCommand("build", release), kBuildLimit);
+
+  int compiled = 0;
+  for (const std::string& line : LinesOf(FileBytes(release / "compile_commands.json"))) {
+    if (line.find("\"command\":") == std::string::npos) continue;
+    ++compiled;
+    for (const char* flag : {" -D_FORTIFY_SOURCE=2 ", " -O3 ", " -fstack-protector-strong "})
+      EXPECT_NE(line.find(flag), std::string::npos) << flag << " missing from " << line;
+  }
+  EXPECT_GT(compiled, 0) << "no compile command in " << release / "compile_commands.json";
+
+#ifdef ZORBEL_READELF
+  const std::string binary = (release / "zorbel").string();
+  const std::string header = Succeeds(folder, {ZORBEL_READELF, "--file-header", binary});
+  EXPECT_NE(header.find("DYN (Position-Independent Executable file)"), std::string::npos) << header;
+  const std::string segments = Succeeds(folder, {ZORBEL_READELF, "--segments", "--wide", binary});
+  EXPECT_NE(segments.find("GNU_RELRO"), std::string::npos) << segments;
+  const std::string dynamic = Succeeds(folder, {ZORBEL_READELF, "--dynamic", "--wide", binary});
+  EXPECT_NE(dynamic.find("BIND_NOW"), std::string::npos) << dynamic;
+  const std::string symbols = Succeeds(folder, {ZORBEL_READELF, "--dyn-syms", "--wide", binary});
+  EXPECT_NE(symbols.find("__stack_chk_fail"), std::string::npos) << symbols;
+#endif
+}
+
 #if defined(ZORBEL_DPKG) && defined(ZORBEL_DPKG_DEB)
 // One field of the package's control file.
 std::string ControlField(const RunFolder& folder, const fs::path& package,
