@@ -1,12 +1,14 @@
-# `make` builds zorbel at build/release/zorbel and `make run` starts it; `make install` puts it
-# and its man page under PREFIX (default /usr/local, DESTDIR honoured); `make deb` builds a
-# Debian package in build/release. Each first installs what it needs (scripts/install-*-deps).
+# `make` builds zorbel at build/release/zorbel and `make run` starts it; `make install` puts it,
+# stripped, with its man page, copyright and changelog under PREFIX (default /usr/local, DESTDIR
+# honoured), and `make uninstall` takes the same files away again; `make deb` builds a Debian
+# package in build/release. Each first installs what it needs (scripts/install-*-deps).
 # `make test` installs what the tests need, builds zorbel as `make` does, builds the tests under
 # AddressSanitizer and UndefinedBehaviorSanitizer (the suites that run threads also under
 # ThreadSanitizer) and runs every test, the kept fuzz inputs replayed among them; the end-to-end
 # tests of the command line and of batch use run on both the sanitized binary and the one that
-# ships. `make fuzz` installs clang and libFuzzer, builds the fuzz targets and runs each for
-# FUZZ_SECONDS. `make test-kitty` (not in `make test`) runs zorbel in a real kitty under Xvfb.
+# ships, and those of run, install and deb on the release build that `make` made. `make fuzz`
+# installs clang and libFuzzer, builds the fuzz targets and runs each for FUZZ_SECONDS.
+# `make test-kitty` (not in `make test`) runs zorbel in a real kitty under Xvfb.
 
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 # A variable so that a test can build from a clean folder of its own.
@@ -17,8 +19,15 @@ FUZZ := build/fuzz
 FUZZ_SECONDS ?= 60
 PREFIX ?= /usr/local
 DESTDIR ?=
+# Ninja compiles every library's files at once, where make's generator waits for each library
+# before the ones above it; a build folder made before keeps the generator it has.
+export CMAKE_GENERATOR ?= Ninja
+# What `make install` lays out under PREFIX, for `make uninstall` (the install test holds the two
+# equal).
+INSTALLED := bin/zorbel share/man/man1/zorbel.1.gz share/doc/zorbel/copyright \
+  share/doc/zorbel/changelog.gz
 
-.PHONY: all build run install deb test test-kitty deps build-deps deb-deps bench fuzz format clean
+.PHONY: all build run install uninstall deb test test-kitty deps build-deps deb-deps bench fuzz format clean
 # One target at a time, so that two steps never run apt-get at once; each build is parallel
 # inside (JOBS).
 .NOTPARALLEL:
@@ -34,27 +43,45 @@ deb-deps:
 deps:
 	@scripts/install-test-deps
 
+# The release build's two steps, for `make` and `make test`.
+RELEASE_CONFIGURE = cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release
+RELEASE_BUILD = cmake --build $(RELEASE) -j $(JOBS)
+
 build: build-deps
-	cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release
-	cmake --build $(RELEASE) -j $(JOBS)
+	$(RELEASE_CONFIGURE)
+	$(RELEASE_BUILD)
 
 run: build
 	@$(RELEASE)/zorbel
 
 install: build
-	DESTDIR='$(DESTDIR)' cmake --install $(RELEASE) --prefix '$(PREFIX)'
+	DESTDIR='$(DESTDIR)' cmake --install $(RELEASE) --prefix '$(PREFIX)' --strip
+
+# Only the files: the folders they were in may hold other programs' files. zorbel's own
+# documentation folder goes too once it is empty.
+uninstall:
+	rm -f $(foreach file,$(INSTALLED),'$(DESTDIR)$(PREFIX)/$(file)')
+	@docs='$(DESTDIR)$(PREFIX)/share/doc/zorbel'; [ ! -d "$$docs" ] || rmdir --ignore-fail-on-non-empty "$$docs"
 
 deb: deb-deps build
 	cpack --config $(RELEASE)/CPackConfig.cmake -B $(RELEASE)
 
-# The release binary is built first, so that the end-to-end tests run what ships too.
-test: deps build
+# The release build (so that the end-to-end tests run what ships too), the thread build with its
+# tests and the main test build run side by side, the output of the first two kept and shown
+# after the third's; then the main tests, once every binary they run is there.
+test: deps
+	$(RELEASE_CONFIGURE)
 	cmake -S . -B $(ASAN) -DCMAKE_BUILD_TYPE=Debug -DZORBEL_TESTS=ON -DZORBEL_SANITIZER=address -DZORBEL_WERROR=ON \
 	  -DZORBEL_RELEASE_BINARY=$(abspath $(RELEASE))/zorbel
-	cmake --build $(ASAN) -j $(JOBS)
 	cmake -S . -B $(TSAN) -DCMAKE_BUILD_TYPE=Debug -DZORBEL_TESTS=ON -DZORBEL_SANITIZER=thread -DZORBEL_WERROR=ON
-	cmake --build $(TSAN) -j $(JOBS) --target keyboard_thread_tests host_thread_tests runtime_thread_tests command_thread_tests
-	ctest --test-dir $(TSAN) --output-on-failure -j $(JOBS) -L '_thread_tests$$'
+	$(RELEASE_BUILD) > $(RELEASE)/build.log 2>&1 & release=$$!; \
+	{ cmake --build $(TSAN) -j $(JOBS) --target keyboard_thread_tests host_thread_tests runtime_thread_tests \
+	    command_thread_tests && \
+	  ctest --test-dir $(TSAN) --output-on-failure -j $(JOBS) -L '_thread_tests$$'; } > $(TSAN)/test.log 2>&1 & \
+	threads=$$!; \
+	cmake --build $(ASAN) -j $(JOBS); built=$$?; \
+	wait $$release; release=$$?; wait $$threads; threads=$$?; \
+	cat $(RELEASE)/build.log $(TSAN)/test.log; [ $$built -eq 0 ] && [ $$release -eq 0 ] && [ $$threads -eq 0 ]
 	ctest --test-dir $(ASAN) --output-on-failure -j $(JOBS)
 
 # Not part of test: zorbel in a real kitty under Xvfb, keys pressed by xdotool (installs kitty,

@@ -15,6 +15,12 @@ struct ScanCase {
   std::optional<std::string> item;  // none: refused
 };
 
+// As gtest lists the case: the typed line and what it gives.
+void PrintTo(const ScanCase& c, std::ostream* out) {
+  *out << ::testing::PrintToString(c.line) << " gives "
+       << (c.item ? ::testing::PrintToString(*c.item) : std::string("a refusal"));
+}
+
 const ScanCase kTypedLines[] = {
     {"blanks around are skipped", "  sales.dbf  ", "sales.dbf"},
     {"case is kept", "Sales.Dbf", "Sales.Dbf"},

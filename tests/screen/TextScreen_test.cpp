@@ -86,6 +86,11 @@ struct LineCase {
   CursorPlace cursorAfter;
 };
 
+// As gtest lists the case beside the test's name.
+void PrintTo(const LineCase& c, std::ostream* out) {
+  *out << c.length << " characters at row " << c.row << ", column " << c.column;
+}
+
 class WriteScreenLineTest : public TextScreenTest,
                             public ::testing::WithParamInterface<LineCase> {};
 
@@ -430,6 +435,10 @@ struct ExtendedKeyCase {
   uint8_t scanCode;
   bool recognised;
 };
+
+void PrintTo(const ExtendedKeyCase& c, std::ostream* out) {
+  *out << "scan code " << int{c.scanCode} << (c.recognised ? ", recognised" : ", dropped");
+}
 
 class ExtendedKeyTest : public TextScreenTest,
                         public ::testing::WithParamInterface<ExtendedKeyCase> {};
