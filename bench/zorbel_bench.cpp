@@ -156,12 +156,23 @@ Run RunOnTerminal(const fs::path& folder, const std::vector<std::string>& argv,
   std::FILE* captured = capture ? std::fopen(capture->c_str(), "wb") : nullptr;
   std::string shown;
   bool typed = prompt.empty();
+  // zorbel asks the terminal for its device attributes at start, as a real terminal answers
+  // within a moment; a silent one would make it wait out its bound on every run.
+  std::string opening;
+  bool answered = false;
   char buffer[65536];
   for (;;) {
     pollfd watch{master, POLLIN, 0};
     if (poll(&watch, 1, 60000) <= 0) break;
     const ssize_t got = read(master, buffer, sizeof buffer);
     if (got <= 0) break;  // EIO once the program has exited
+    if (!answered) {
+      opening.append(buffer, static_cast<std::size_t>(got));
+      if (opening.find("\x1b[c") != std::string::npos) {
+        constexpr std::string_view kVt220 = "\x1b[?62;c";
+        answered = write(master, kVt220.data(), kVt220.size()) > 0;
+      }
+    }
     if (captured) std::fwrite(buffer, 1, static_cast<std::size_t>(got), captured);
     if (!typed) {
       shown.append(buffer, static_cast<std::size_t>(got));
