@@ -158,6 +158,7 @@ Run RunOnTerminal(const fs::path& folder, const std::vector<std::string>& argv,
   bool typed = prompt.empty();
   // zorbel asks the terminal for its device attributes at start, as a real terminal answers
   // within a moment; a silent one would make it wait out its bound on every run.
+  constexpr std::size_t kOpeningBytes = 4096;
   std::string opening;
   bool answered = false;
   char buffer[65536];
@@ -166,8 +167,10 @@ Run RunOnTerminal(const fs::path& folder, const std::vector<std::string>& argv,
     if (poll(&watch, 1, 60000) <= 0) break;
     const ssize_t got = read(master, buffer, sizeof buffer);
     if (got <= 0) break;  // EIO once the program has exited
-    if (!answered) {
-      opening.append(buffer, static_cast<std::size_t>(got));
+    // The query comes first: the rest of the output is not kept, so that the bench stays small
+    // (a child forked later would count a large bench as its own peak).
+    if (!answered && opening.size() < kOpeningBytes) {
+      opening.append(buffer, std::min(static_cast<std::size_t>(got), kOpeningBytes));
       if (opening.find("\x1b[c") != std::string::npos) {
         constexpr std::string_view kVt220 = "\x1b[?62;c";
         answered = write(master, kVt220.data(), kVt220.size()) > 0;
