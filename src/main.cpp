@@ -56,8 +56,6 @@ int RunOnHost(const ClosedStandardStreams& closed) {
   }
   const bool inputIsTerminal = isatty(STDIN_FILENO) == 1;
   const bool outputIsTerminal = isatty(STDOUT_FILENO) == 1;
-  if (const auto notice = RedirectedScreenNotice(inputIsTerminal, outputIsTerminal))
-    WriteWhole(STDERR_FILENO, *notice);
 
   // Declared in the order they are needed; destroyed in reverse, so the terminal is handed
   // back on every way out.
@@ -66,6 +64,9 @@ int RunOnHost(const ClosedStandardStreams& closed) {
   // turn them into signals.
   RawMode rawMode(inputIsTerminal ? STDIN_FILENO : STDOUT_FILENO,
                   inputIsTerminal ? RawMode::Use::kKeyboard : RawMode::Use::kScreenOnly);
+  // Told once the keys are read raw, so that nothing typed after it is taken as a cooked line.
+  if (const auto notice = RedirectedScreenNotice(inputIsTerminal, outputIsTerminal))
+    WriteWhole(STDERR_FILENO, *notice);
   // Asked in raw mode, so that the answers neither echo nor wait for a line end.
   const KittyKeyboardStart kitty = inputIsTerminal && outputIsTerminal
                                        ? AskForKittyKeyboard(STDIN_FILENO, STDOUT_FILENO)
