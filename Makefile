@@ -17,6 +17,8 @@ ASAN := build/asan
 TSAN := build/tsan
 FUZZ := build/fuzz
 FUZZ_SECONDS ?= 60
+# Seconds a test may take when it sets no timeout of its own, so that no hang stalls make test.
+TEST_TIMEOUT ?= 300
 PREFIX ?= /usr/local
 DESTDIR ?=
 # Ninja compiles every library's files at once, where make's generator waits for each library
@@ -77,12 +79,12 @@ test: deps
 	$(RELEASE_BUILD) > $(RELEASE)/build.log 2>&1 & release=$$!; \
 	{ cmake --build $(TSAN) -j $(JOBS) --target keyboard_thread_tests host_thread_tests runtime_thread_tests \
 	    command_thread_tests && \
-	  ctest --test-dir $(TSAN) --output-on-failure -j $(JOBS) -L '_thread_tests$$'; } > $(TSAN)/test.log 2>&1 & \
+	  ctest --test-dir $(TSAN) --output-on-failure --timeout $(TEST_TIMEOUT) -j $(JOBS) -L '_thread_tests$$'; } > $(TSAN)/test.log 2>&1 & \
 	threads=$$!; \
 	cmake --build $(ASAN) -j $(JOBS); built=$$?; \
 	wait $$release; release=$$?; wait $$threads; threads=$$?; \
 	cat $(RELEASE)/build.log $(TSAN)/test.log; [ $$built -eq 0 ] && [ $$release -eq 0 ] && [ $$threads -eq 0 ]
-	ctest --test-dir $(ASAN) --output-on-failure -j $(JOBS)
+	ctest --test-dir $(ASAN) --output-on-failure --timeout $(TEST_TIMEOUT) -j $(JOBS)
 
 # Not part of test: zorbel in a real kitty under Xvfb, keys pressed by xdotool (installs kitty,
 # xvfb and xdotool the same way).
