@@ -43,7 +43,9 @@ int ConvertOnCommandLine(const ConversionRequest& request, CommandHost& host) {
     reader.SkipToHeaderLength(header);
     table->CheckRecordLength();
     // Only now, with the table known to be one, may an existing output be cut.
-    output.emplace(OpenOutput(request.output, table->facts(), request.lineEnd, host));
+    const LineForm lines{.dataLength = static_cast<std::size_t>(header.DataLength()),
+                         .end = request.lineEnd};
+    output.emplace(OpenOutput(request.output, table->facts(), lines, host));
 
     reader.ReadRecords([&](uint8_t flag, std::string_view data) {
       const bool deleted = flag == '*';

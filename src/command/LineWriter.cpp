@@ -25,8 +25,8 @@ LineWriter::LineWriter(CommandHost& host, OpenedOutput output)
       nameShown_(std::move(output.nameShown)),
       kind_(output.kind),
       start_(output.start),
-      lineEndLength_(NameOf(output.lineEnd).bytes.size()) {
-  const std::string_view bytes = NameOf(output.lineEnd).bytes;
+      lineLength_(output.lines.dataLength + NameOf(output.lines.end).bytes.size()) {
+  const std::string_view bytes = NameOf(output.lines.end).bytes;
   std::copy(bytes.begin(), bytes.end(), lineEnd_.begin());
 }
 

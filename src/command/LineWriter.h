@@ -21,13 +21,19 @@ inline constexpr std::size_t kLineBlockSize = std::size_t{1} << 19;
 // The reader of a pipe went away while lines were written to it.
 struct ReaderGone {};
 
+// Every line of one table: its record's data, then its end.
+struct LineForm {
+  std::size_t dataLength = 0;
+  LineEnd end = LineEnd::kCrLf;
+};
+
 // The output as it was found when it was opened, once: what it is decides how it is written.
 struct OpenedOutput {
   OwnedHandle handle;
   std::string nameShown;
   FileKind kind = FileKind::kOther;
   uint64_t start = 0;  // where the first line lands in a regular file
-  LineEnd lineEnd = LineEnd::kCrLf;
+  LineForm lines;
 };
 
 // The converted lines, gathered in one large block and written a block at a time. Only whole
@@ -39,17 +45,15 @@ class LineWriter {
  public:
   LineWriter(CommandHost& host, OpenedOutput output);
 
-  // Inline: it comes once a record.
+  // Inline: it comes once a record; `data` holds the line form's data length.
   // The line end's two bytes are always copied, the ones past a shorter end overwritten by the
   // next line or never written: a copy of fixed size costs no call.
   void Put(std::string_view data) {
     if (kLineBlockSize - filled_ < data.size() + kLongestLineEnd) HandOver();
-    const std::size_t lineLength = data.size() + lineEndLength_;
-    lineLength_ = lineLength;
     char* at = block_ + filled_;
     CopyData(at, data.data(), data.size());
     std::memcpy(at + data.size(), lineEnd_.data(), kLongestLineEnd);
-    filled_ += lineLength;
+    filled_ += lineLength_;
   }
 
   void Close();
@@ -63,7 +67,7 @@ class LineWriter {
   // Returns whether a piece of a line stays all the same.
   bool EndAfterStop();
 
-  // Lines that reached the file whole; 0 while the lines put hold no byte.
+  // Lines that reached the file whole; 0 when the lines hold no byte.
   unsigned long long LinesWritten() const { return lineLength_ == 0 ? 0 : written_ / lineLength_; }
   // A record of its flag alone without a line end: its lines hold no byte.
   bool LinesEmpty() const { return lineLength_ == 0; }
@@ -101,7 +105,7 @@ class LineWriter {
   FileKind kind_;
   uint64_t start_;
   std::array<char, kLongestLineEnd> lineEnd_{};
-  std::size_t lineEndLength_;
+  std::size_t lineLength_;  // the data and its end
   // Not cleared: only the bytes Put fills are ever written. The first is made here, the others
   // with the thread.
   std::array<std::unique_ptr<char[]>, kBlocks> blocks_ = {
@@ -110,7 +114,6 @@ class LineWriter {
   char* block_ = blocks_[0].get();
   std::size_t filled_ = 0;
   std::size_t sent_ = 0;  // of the block, by writes here
-  std::size_t lineLength_ = 0;
   uint64_t written_ = 0;
   // Last: it ends, waiting for its write, before the blocks and the handle go.
   std::unique_ptr<BlockWriter> writer_;

@@ -13,7 +13,7 @@ namespace zorbel {
 // then is an existing file cut. A table that is no regular file has nothing to lose. Standard
 // output is written from where it stands and never cut but back to its last whole line.
 // `table` is what the open table's handle holds. Throws CommandFailure.
-LineWriter OpenOutput(const std::string& name, const FileFacts& table, LineEnd lineEnd,
+LineWriter OpenOutput(const std::string& name, const FileFacts& table, LineForm lines,
                       CommandHost& host);
 
 }  // namespace zorbel

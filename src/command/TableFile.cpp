@@ -1,5 +1,4 @@
 #include "command/TableFile.h"
-#include "error/TerminationRequested.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,5 +1,4 @@
 #include "host/HostFiles.h"
-#include "error/TerminationRequested.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -12,6 +11,7 @@
 #include <climits>
 #include <vector>
 
+#include "error/TerminationRequested.h"
 #include "host/HostSignals.h"
 
 namespace zorbel {

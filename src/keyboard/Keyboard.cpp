@@ -1,5 +1,4 @@
 #include "keyboard/Keyboard.h"
-#include "error/TerminationRequested.h"
 
 namespace zorbel {
 

@@ -1,9 +1,9 @@
 #include "runtime/ProgramEnds.h"
-#include "error/ExitStatus.h"
-#include "error/TerminationRequested.h"
 
 #include <thread>
 
+#include "error/ExitStatus.h"
+#include "error/TerminationRequested.h"
 #include "keyboard/KeyboardEvents.h"
 #include "runtime/FatalReport.h"
 #include "runtime/ProgramExit.h"

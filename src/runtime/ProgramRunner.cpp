@@ -1,6 +1,6 @@
 #include "runtime/ProgramRunner.h"
-#include "error/TerminationRequested.h"
 
+#include "error/TerminationRequested.h"
 #include "keyboard/KeyboardEvents.h"
 #include "runtime/ProgramExit.h"
 

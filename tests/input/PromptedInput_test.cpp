@@ -1,5 +1,4 @@
 #include "input/PromptedInput.h"
-#include "error/TerminationRequested.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "error/TerminationRequested.h"
 #include "keyboard/KeyPress.h"
 #include "keyboard/Keyboard.h"
 #include "keyboard/KeyboardEvents.h"

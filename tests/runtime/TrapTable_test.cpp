@@ -1,11 +1,11 @@
 #include "runtime/TrapTable.h"
-#include "error/ExitStatus.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "error/ExitStatus.h"
 #include "error/RunError.h"
 #include "runtime/support/ChannelFixture.h"
 #include "runtime/support/ChannelReads.h"

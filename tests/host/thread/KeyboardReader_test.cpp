@@ -1,5 +1,4 @@
 #include "host/KeyboardReader.h"
-#include "error/TerminationRequested.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -19,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "error/TerminationRequested.h"
 #include "host/HostSignals.h"
 #include "keyboard/KeyDecoder.h"
 #include "keyboard/TextKeyDecoder.h"

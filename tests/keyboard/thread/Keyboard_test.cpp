@@ -1,9 +1,10 @@
 #include "keyboard/Keyboard.h"
-#include "error/TerminationRequested.h"
 
 #include <gtest/gtest.h>
 
 #include <thread>
+
+#include "error/TerminationRequested.h"
 
 namespace zorbel {
 namespace {
