@@ -53,17 +53,22 @@ Utf8Assembler::Outcome Utf8Assembler::Take(uint8_t byte) noexcept {
   return Outcome::kRejected;
 }
 
-std::size_t Utf8CharacterLength(std::string_view bytes) noexcept {
+std::optional<Utf8Character> Utf8CharacterAt(std::string_view bytes) noexcept {
+  if (!bytes.empty() && static_cast<uint8_t>(bytes[0]) < 0x80) {
+    return Utf8Character{static_cast<uint8_t>(bytes[0]), 1};
+  }
   Utf8Assembler utf8;
   for (std::size_t at = 0; at < bytes.size(); ++at) {
     const auto byte = static_cast<uint8_t>(bytes[at]);
     // Past the lead only continuation bytes belong to it; another lead would start afresh.
-    if (at != 0 && (byte < 0x80 || byte > 0xBF)) return 0;
+    if (at != 0 && (byte < 0x80 || byte > 0xBF)) return std::nullopt;
     const Utf8Assembler::Outcome outcome = utf8.Take(byte);
-    if (outcome == Utf8Assembler::Outcome::kComplete) return at + 1;
-    if (outcome != Utf8Assembler::Outcome::kIncomplete) return 0;
+    if (outcome == Utf8Assembler::Outcome::kComplete) {
+      return Utf8Character{utf8.CodePoint(), at + 1};
+    }
+    if (outcome != Utf8Assembler::Outcome::kIncomplete) return std::nullopt;
   }
-  return 0;
+  return std::nullopt;
 }
 
 }  // namespace zorbel

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace zorbel {
@@ -34,8 +35,13 @@ class Utf8Assembler {
   uint8_t nextHigh_ = 0xBF;
 };
 
-// The length of the well-formed UTF-8 character at the front of the bytes, or 0 when they do not
-// begin with one.
-std::size_t Utf8CharacterLength(std::string_view bytes) noexcept;
+struct Utf8Character {
+  char32_t codePoint = 0;
+  std::size_t length = 0;  // its bytes
+};
+
+// The well-formed UTF-8 character at the front of the bytes, or nothing when they do not begin
+// with one.
+std::optional<Utf8Character> Utf8CharacterAt(std::string_view bytes) noexcept;
 
 }  // namespace zorbel

@@ -93,24 +93,30 @@ std::optional<std::string> RefusedStreamOrName(const CommandForm& form, CommandH
 
 namespace {
 
-enum class Option { kQuiet, kSkipDeleted, kLineEnd, kLayout, kJson, kCsv, kHelp, kVersion };
+// What the options said, before the form is decided from them.
+struct Given {
+  CommandForm form;
+  bool layout = false;
+  bool help = false;
+  bool version = false;
+};
 
 struct OptionName {
   std::string_view name;
-  Option option;
-  bool takesValue = false;
+  bool* (*flag)(Given&);  // the flag it raises; none for the one that takes a value
 };
 
-// Every long option; a unique prefix of one is that one, as GNU tools take them.
+// Every long option; a unique prefix of one is that one, as GNU tools take them. --line-end is
+// the one with a value.
 constexpr OptionName kLongOptions[] = {
-    {"--quiet", Option::kQuiet},
-    {"--skip-deleted", Option::kSkipDeleted},
-    {"--line-end", Option::kLineEnd, true},
-    {"--layout", Option::kLayout},
-    {"--json", Option::kJson},
-    {"--csv", Option::kCsv},
-    {"--help", Option::kHelp},
-    {"--version", Option::kVersion},
+    {"--quiet", [](Given& g) { return &g.form.quiet; }},
+    {"--skip-deleted", [](Given& g) { return &g.form.skipDeleted; }},
+    {"--line-end", nullptr},
+    {"--layout", [](Given& g) { return &g.layout; }},
+    {"--json", [](Given& g) { return &g.form.json; }},
+    {"--csv", [](Given& g) { return &g.form.csv; }},
+    {"--help", [](Given& g) { return &g.help; }},
+    {"--version", [](Given& g) { return &g.version; }},
 };
 
 // "--a", "--a or --b", "--a, --b or --c".
@@ -139,12 +145,10 @@ std::variant<const OptionName*, UsageError> LongOption(std::string_view given) {
 
 std::variant<CommandForm, UsageError> ParseCommandLine(
     std::span<const std::string_view> arguments) {
-  CommandForm form;
+  Given given;
+  CommandForm& form = given.form;
   if (arguments.empty()) return form;
 
-  bool layout = false;
-  bool help = false;
-  bool version = false;
   // The first thing wrong; told only when neither --help nor --version is given.
   std::optional<UsageError> wrong;
   const auto note = [&wrong](UsageError error) {
@@ -177,59 +181,37 @@ std::variant<CommandForm, UsageError> ParseCommandLine(
       continue;
     }
     const OptionName& option = *std::get<const OptionName*>(found);
+    const bool takesValue = option.flag == nullptr;
     std::optional<std::string_view> value;
     if (equals != std::string_view::npos) {
       value = argument.substr(equals + 1);
-      if (!option.takesValue) {
+      if (!takesValue) {
         note(UsageError{"option " + Quoted(option.name) + " takes no value"});
         continue;
       }
-    } else if (option.takesValue) {
+    } else if (takesValue) {
       if (at + 1 == arguments.size()) {
         note(UsageError{"option " + Quoted(option.name) + " needs a value"});
         continue;
       }
       value = arguments[++at];
     }
-    switch (option.option) {
-      case Option::kQuiet:
-        form.quiet = true;
-        break;
-      case Option::kSkipDeleted:
-        form.skipDeleted = true;
-        break;
-      case Option::kLayout:
-        layout = true;
-        break;
-      case Option::kJson:
-        form.json = true;
-        break;
-      case Option::kCsv:
-        form.csv = true;
-        break;
-      case Option::kHelp:
-        help = true;
-        break;
-      case Option::kVersion:
-        version = true;
-        break;
-      case Option::kLineEnd:
-        if (const auto end = LineEndOfOption(*value)) {
-          form.lineEnd = *end;
-        } else {
-          note(UsageError{"--line-end takes crlf, lf or none, not " + Quoted(*value)});
-        }
-        break;
+    if (!takesValue) {
+      *option.flag(given) = true;
+    } else if (const auto end = LineEndOfOption(*value)) {
+      form.lineEnd = *end;
+    } else {
+      note(UsageError{"--line-end takes crlf, lf or none, not " + Quoted(*value)});
     }
   }
 
   // Whatever else is given, as GNU tools answer them.
-  if (help || version) {
-    form.kind = help ? CommandForm::kHelp : CommandForm::kVersion;
+  if (given.help || given.version) {
+    form.kind = given.help ? CommandForm::kHelp : CommandForm::kVersion;
     return form;
   }
   if (wrong) return *wrong;
-  if (layout) {
+  if (given.layout) {
     if (form.quiet || form.skipDeleted) {
       return UsageError{"--layout takes no " + std::string(form.quiet ? "-q" : "--skip-deleted")};
     }

@@ -24,9 +24,9 @@ std::string JsonString(std::string_view bytes) {
     } else if (c < 0x80) {
       out += static_cast<char>(c);
       ++i;
-    } else if (const std::size_t length = Utf8CharacterLength(bytes.substr(i)); length != 0) {
-      out.append(bytes.substr(i, length));
-      i += length;
+    } else if (const auto character = Utf8CharacterAt(bytes.substr(i))) {
+      out.append(bytes.substr(i, character->length));
+      i += character->length;
     } else {
       out += "\\uFFFD";
       ++i;

@@ -13,13 +13,11 @@ namespace {
 std::size_t DisplayWidth(std::string_view utf8) {
   std::size_t width = 0;
   for (std::size_t at = 0; at < utf8.size();) {
-    const std::size_t length = std::max<std::size_t>(Utf8CharacterLength(utf8.substr(at)), 1);
-    char32_t code = static_cast<unsigned char>(utf8[at]);
-    if (length > 1) {
-      code &= 0x7F >> length;
-      for (std::size_t k = 1; k < length; ++k)
-        code = code << 6 | (static_cast<unsigned char>(utf8[at + k]) & 0x3F);
-    }
+    // A byte of no character takes a column, as the terminal's replacement does.
+    const Utf8Character character =
+        Utf8CharacterAt(utf8.substr(at)).value_or(Utf8Character{0xFFFD, 1});
+    const char32_t code = character.codePoint;
+    const std::size_t length = character.length;
     const bool wide = (code >= 0x1100 && code <= 0x115F) || (code >= 0x2E80 && code <= 0xA4CF) ||
                       (code >= 0xAC00 && code <= 0xD7A3) || (code >= 0xF900 && code <= 0xFAFF) ||
                       (code >= 0xFE30 && code <= 0xFE4F) || (code >= 0xFF00 && code <= 0xFF60) ||
