@@ -99,7 +99,7 @@ int ConvertOnCommandLine(const ConversionRequest& request, CommandHost& host) {
       }
     }
     const CommandFailure& failure = earlier ? *earlier : tableOrOutput;
-    std::string line = "zorbel: " + failure.name() + ": " + failure.what();
+    std::string line = FailureLine(failure);
     const unsigned long long written = linesInTheFile();
     if (written > 0) line += "; " + RecordsWord(written) + " written";
     progress.Clear();

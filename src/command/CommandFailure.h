@@ -22,4 +22,9 @@ class CommandFailure : public std::runtime_error {
   std::string name_;
 };
 
+// The failure as its line on standard error tells it, without the line end.
+inline std::string FailureLine(const CommandFailure& failure) {
+  return "zorbel: " + failure.name() + ": " + failure.what();
+}
+
 }  // namespace zorbel

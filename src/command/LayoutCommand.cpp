@@ -78,7 +78,7 @@ int ShowLayoutOnCommandLine(const LayoutRequest& request, CommandHost& host) {
         ++shownCount;
       } catch (const CommandFailure& failure) {
         if (failure.side() == FailedSide::kOutput) throw;
-        host.WriteStandardError("zorbel: " + failure.name() + ": " + failure.what() + "\n");
+        host.WriteStandardError(FailureLine(failure) + "\n");
         anyFailed = true;
       }
     }
@@ -86,7 +86,7 @@ int ShowLayoutOnCommandLine(const LayoutRequest& request, CommandHost& host) {
   } catch (const TerminationRequested& request) {
     return exit_status::kSignalBase + request.signal;
   } catch (const CommandFailure& failure) {
-    host.WriteStandardError("zorbel: " + failure.name() + ": " + failure.what() + "\n");
+    host.WriteStandardError(FailureLine(failure) + "\n");
     return exit_status::kFailure;
   }
   return anyFailed ? exit_status::kFailure : exit_status::kNormal;

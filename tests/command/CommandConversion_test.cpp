@@ -149,14 +149,6 @@ class CuttingFiles : public HostFiles {
   int reads_ = 0;
 };
 
-class CuttingHost : public GatheringCommandHost {
- public:
-  CuttingHost(std::string path, int after, uint64_t cutTo)
-      : cutting(std::move(path), after, cutTo) {}
-  FileSystem& Files() override { return cutting; }
-  CuttingFiles cutting;
-};
-
 // A real table cut short by another program while it is read, inside a record and not at a
 // page's start: the record is reported cut short, and the output holds the genuine lines
 // before it, nothing else.
@@ -167,9 +159,9 @@ TEST_F(CommandConversionTest, TableCutShortWhileReadEndsWithItsWholeLines) {
   ASSERT_NE(cutTo % 4096, 0u);
   WriteFile("table.dbf", table.Bytes());
   WriteFile("out.txt", "an earlier output");
-  CuttingHost host(folder_ + "/table.dbf", 1, cutTo);
+  HostOver<CuttingFiles> host(folder_ + "/table.dbf", 1, cutTo);
   EXPECT_EQ(ConvertOnCommandLine({.table = "table.dbf", .output = "out.txt"}, host), 1);
-  EXPECT_TRUE(host.cutting.cut);
+  EXPECT_TRUE(host.standIn.cut);
   EXPECT_EQ(host.errors, "zorbel: table.dbf: record 70,001 is cut short (7 of 19 bytes); " +
                              RecordsWord(record - 1) + " written\n");
   std::string expected;
@@ -183,7 +175,7 @@ TEST_F(CommandConversionTest, TableCutShortWhileReadEndsWithItsWholeLines) {
 TEST_F(CommandConversionTest, TableCutBelowTheReadPositionIsCutShort) {
   const DbfTable table = SampleTable(150000);
   WriteFile("table.dbf", table.Bytes());
-  CuttingHost host(folder_ + "/table.dbf", 1, 1000);
+  HostOver<CuttingFiles> host(folder_ + "/table.dbf", 1, 1000);
   EXPECT_EQ(ConvertOnCommandLine({.table = "table.dbf", .output = "out.txt"}, host), 1);
   const uint64_t record = RecordsBegunInTheFirstBlock();
   const uint64_t have = TableFile::kBlockSize - RecordStart(record);
@@ -240,16 +232,10 @@ class SizelessFiles : public HostFiles {
   }
 };
 
-class SizelessHost : public GatheringCommandHost {
- public:
-  FileSystem& Files() override { return sizeless; }
-  SizelessFiles sizeless;
-};
-
 // A regular file whose size reads 0 is read as a stream, to its real end.
 TEST_F(CommandConversionTest, FileWhoseSizeReadsZeroIsReadToItsEnd) {
   WriteFile("table.dbf", SampleTable(3).Bytes());
-  SizelessHost host;
+  HostOver<SizelessFiles> host;
   host.errorIsTerminal = true;
   EXPECT_EQ(ConvertOnCommandLine({.table = "table.dbf", .output = "out.txt"}, host), 0)
       << host.errors;
@@ -284,12 +270,6 @@ class FillingFiles : public HostFiles {
   int writes_ = 0;
 };
 
-class FillingHost : public GatheringCommandHost {
- public:
-  FileSystem& Files() override { return filling; }
-  FillingFiles filling;
-};
-
 // Standard output that is a regular file is cut back as a named output is, to its last whole
 // line, and only down to where zorbel began writing: what the file held before stays.
 TEST_F(CommandConversionTest, StandardOutputAsAFileKeepsWholeLinesAndWhatItHeld) {
@@ -303,7 +283,7 @@ TEST_F(CommandConversionTest, StandardOutputAsAFileKeepsWholeLinesAndWhatItHeld)
     if (!append) {
       ASSERT_EQ(::lseek(output, 0, SEEK_END), 12);
     }
-    FillingHost host;
+    HostOver<FillingFiles> host;
     host.standardOutput = output;
     EXPECT_EQ(ConvertOnCommandLine({.table = "table.dbf", .output = "-"}, host), 1);
     ::close(output);
@@ -551,13 +531,6 @@ class FailingSecondWriteFiles : public HostFiles {
   int writes_ = 0;
 };
 
-class FailingSecondWriteHost : public GatheringCommandHost {
- public:
-  explicit FailingSecondWriteHost(int error) : failing(error) {}
-  FileSystem& Files() override { return failing; }
-  FailingSecondWriteFiles failing;
-};
-
 // Every line a conversion may end with, exactly: what is wrong, and the counts in one style.
 TEST_F(CommandConversionTest, MessagesSayWhatHappened) {
   const std::string summaryLengths = "; line 18 bytes + CR LF\n";
@@ -625,7 +598,7 @@ TEST_F(CommandConversionTest, MessagesSayWhatHappened) {
 // A file that stopped growing at the host's size limit is no full medium.
 TEST_F(CommandConversionTest, SizeLimitIsFileTooLarge) {
   WriteFile("table.dbf", SampleTable(10).Bytes());
-  FailingSecondWriteHost host(EFBIG);
+  HostOver<FailingSecondWriteFiles> host(EFBIG);
   host.standardOutput =
       ::open((folder_ + "/out.txt").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
   ASSERT_GE(host.standardOutput, 0);
@@ -686,18 +659,12 @@ class SlowSecondReadFiles : public HostFiles {
   int reads_ = 0;
 };
 
-class SlowSecondReadHost : public GatheringCommandHost {
- public:
-  FileSystem& Files() override { return slow; }
-  SlowSecondReadFiles slow;
-};
-
 // On a narrow window each progress line is cut a column short of its width, so it never
 // wraps; the summary that ends the line is whole.
 TEST_F(CommandConversionTest, ProgressIsCutToTheWindow) {
   WriteFile("table.dbf", SampleTable(100000).Bytes());
   for (const int columns : {40, 20}) {
-    SlowSecondReadHost host;
+    HostOver<SlowSecondReadFiles> host;
     host.errorIsTerminal = true;
     host.errorColumns = columns;
     ASSERT_EQ(ConvertOnCommandLine({.table = "table.dbf", .output = "out.txt"}, host), 0);

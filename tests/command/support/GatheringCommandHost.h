@@ -57,4 +57,16 @@ class GatheringCommandHost : public CommandHost {
   const TextDecoder* decoder_ = &iconv_;
 };
 
+// The test host over a stand-in for the files, made from the arguments given.
+template <typename StandIn>
+class HostOver : public GatheringCommandHost {
+ public:
+  template <typename... Arguments>
+  explicit HostOver(Arguments&&... arguments) : standIn(std::forward<Arguments>(arguments)...) {
+    UseFiles(standIn);
+  }
+
+  StandIn standIn;
+};
+
 }  // namespace zorbel

@@ -105,12 +105,6 @@ class FailingFiles : public HostFiles {
   int writes_ = 0;
 };
 
-class FailingHost : public GatheringCommandHost {
- public:
-  FileSystem& Files() override { return failing; }
-  FailingFiles failing;
-};
-
 // A block that fails on the writer's thread is told once the next block is full or the table
 // ends, also when the table then ends in a record cut short: the output failed first. The file
 // keeps the whole lines written before the failure.
@@ -124,7 +118,7 @@ TEST_F(BlockWriterTest, FailedWriteOnTheThreadIsToldAndCutToWholeLines) {
                                RecordsWord(whole) + " written\n";
   for (const DbfTable& t : {table, cutShort}) {
     WriteFile("table.dbf", t.Bytes());
-    FailingHost host;
+    HostOver<FailingFiles> host;
     EXPECT_EQ(ConvertOnCommandLine({.table = "table.dbf", .output = "out.txt"}, host), 1);
     EXPECT_EQ(host.errors, expected);
     std::string lines;
