@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "error/RunError.h"
-#include "runtime/FileSystem.h"
+#include "platform/FileSystem.h"
 
 namespace zorbel {
 
