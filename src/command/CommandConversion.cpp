@@ -12,6 +12,7 @@
 #include "command/TableFile.h"
 #include "error/ExitStatus.h"
 #include "error/TerminationRequested.h"
+#include "table/RecordRules.h"
 #include "table/TableReader.h"
 
 namespace zorbel {
@@ -48,7 +49,7 @@ int ConvertOnCommandLine(const ConversionRequest& request, CommandHost& host) {
     output.emplace(OpenOutput(request.output, table->facts(), lines, host));
 
     reader.ReadRecords([&](uint8_t flag, std::string_view data) {
-      const bool deleted = flag == '*';
+      const bool deleted = IsDeleted(flag);
       counts.deleted += deleted ? 1 : 0;
       if (!(deleted && request.skipDeleted)) {
         output->Put(data);

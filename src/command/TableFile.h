@@ -12,6 +12,7 @@
 
 #include "platform/CommandHost.h"
 #include "platform/FileSystem.h"
+#include "table/RecordRules.h"
 #include "table/TableReader.h"
 
 namespace zorbel {
@@ -43,9 +44,7 @@ class TableFile {
       stopped_ = true;
       return false;
     }
-    if (!HaveAtHand(1)) return false;
-    // A marker ends the data only where a record would begin; inside a record it is data.
-    return static_cast<uint8_t>(buffer_[position_]) != kEndMarker;
+    return HaveAtHand(1) && !EndsRecords(static_cast<uint8_t>(buffer_[position_]));
   }
   // Once the record length was checked.
   std::string_view RecordData();
@@ -58,8 +57,6 @@ class TableFile {
   bool stopped() const { return stopped_; }
 
  private:
-  static constexpr uint8_t kEndMarker = 0x1A;
-
   uint8_t NextByte() {
     if (end_ != position_) [[likely]]
       return static_cast<uint8_t>(buffer_[position_++]);
