@@ -6,14 +6,14 @@
 #include "command/CommandFailure.h"
 #include "command/LineWriter.h"
 #include "command/NumberWords.h"
+#include "command/OpenedTable.h"
 #include "command/OutputOpening.h"
 #include "command/Progress.h"
 #include "command/Summary.h"
-#include "command/TableFile.h"
 #include "error/ExitStatus.h"
 #include "error/TerminationRequested.h"
 #include "table/RecordRules.h"
-#include "table/TableReader.h"
+#include "table/TableRecognition.h"
 
 namespace zorbel {
 
@@ -22,7 +22,7 @@ int ConvertOnCommandLine(const ConversionRequest& request, CommandHost& host) {
   ConversionCounts counts{.deletedSkipped = request.skipDeleted};
   unsigned long long read = 0;
   // In this order, so that the writer's thread has ended before the table's handle closes.
-  std::optional<TableFile> table;
+  std::optional<OpenedTable> table;
   std::optional<LineWriter> output;
   // Lines of no byte are in the file as soon as they are put.
   const auto linesInTheFile = [&] {
@@ -36,29 +36,31 @@ int ConvertOnCommandLine(const ConversionRequest& request, CommandHost& host) {
   };
 
   try {
-    table.emplace(OpenTableFile(request.table, host));
-    table->CheckIsTable();
-    TableReader reader(*table);
-    const TableHeader header = reader.ReadHeader();
-    table->KnowFigures(header);
-    reader.SkipToHeaderLength(header);
+    table.emplace(request.table, host);
+    const TableHeader& header = table->header();
     table->CheckRecordLength();
+    // A table of an unknown version byte is converted on a reading of its header: said so, as
+    // the layout says it.
+    if (table->versionUnknown() && !request.quiet) {
+      host.WriteStandardError(
+          WarningLine(table->file().nameShown(), UnknownVersionWarning(header.version)) + "\n");
+    }
     // Only now, with the table known to be one, may an existing output be cut.
     const LineForm lines{.dataLength = static_cast<std::size_t>(header.DataLength()),
                          .end = request.lineEnd};
-    output.emplace(OpenOutput(request.output, table->facts(), lines, host));
+    output.emplace(OpenOutput(request.output, table->file().facts(), lines, host));
 
-    reader.ReadRecords([&](uint8_t flag, std::string_view data) {
+    table->ReadRecords([&](uint8_t flag, std::string_view data) {
       const bool deleted = IsDeleted(flag);
       counts.deleted += deleted ? 1 : 0;
       if (!(deleted && request.skipDeleted)) {
         output->Put(data);
         ++counts.written;
       }
-      progress.Converted(++read, header.recordCount, *table);
+      progress.Converted(++read, header.recordCount, table->file());
     });
     output->Close();
-    if (table->stopped()) {
+    if (table->file().stopped()) {
       progress.Clear();
       tellInterrupted(counts.written);
       return exit_status::kSignalBase + host.StopSignal().load();

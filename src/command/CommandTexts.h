@@ -25,7 +25,7 @@ inline constexpr std::string_view kHelpText =
     "\n"
     "With TABLE and OUTPUT it converts without the dialogue; '-' names standard\n"
     "input or output, an existing OUTPUT is replaced.\n"
-    "  -q, --quiet     no progress line on a terminal\n"
+    "  -q, --quiet     no progress line on a terminal, no warning\n"
     "  --skip-deleted  leave out the records marked deleted\n"
     "  --line-end=END  end each line with crlf (the default), lf, or none at all\n"
     "  --layout        show which columns of a line hold which field, then exit\n"

@@ -7,6 +7,7 @@
 
 #include "codepage/Cp437.h"
 #include "table/NumberText.h"
+#include "table/TableRecognition.h"
 
 namespace zorbel {
 namespace {
@@ -52,6 +53,12 @@ constexpr Format kFormats[] = {
     {0xF5, "FoxPro with memo", &kDbase3Form},
     {0x04, "dBASE 7", &kDbase7Form},
     {0x8C, "dBASE 7 with memo", &kDbase7Form},
+    {0x07, "Visual Objects dBASE III", &kDbase3Form},  // its first versions
+    {0x87, "Visual Objects dBASE III with memo", &kDbase3Form},
+    {0x7B, "dBASE IV with memo", &kDbase3Form},
+    {0x8E, "dBASE IV with SQL table", &kDbase3Form},
+    {0xB3, "Flagship with .dbv and .dbt memo", &kDbase3Form},
+    {0xE5, "Clipper SIX with SMT memo", &kDbase3Form},
 };
 
 struct CodePageRow {
@@ -343,6 +350,17 @@ bool IsKnownFormat(uint8_t versionByte) {
                      [versionByte](const Format& f) { return f.version == versionByte; });
 }
 
+ListShape Dbase3ListShape(std::string_view headerBytes) {
+  const DescriptorList list = WalkList(headerBytes, headerBytes.size(), kDbase3Form);
+  ListShape shape;
+  for (const std::size_t at : list.starts) {
+    shape.fieldLengths +=
+        ReadDescriptor(headerBytes.substr(at, kDbase3Form.size), kDbase3Form).field.length;
+  }
+  if (list.endFound) shape.endAt = kDbase3Form.listStart + list.starts.size() * kDbase3Form.size;
+  return shape;
+}
+
 std::optional<std::string> LastUpdate(const TableHeader& header) {
   // Writers store two digits (FoxPro, dBASE after 1999), as readers take them.
   const int year = header.year < 80 ? 2000 + header.year : 1900 + header.year;
@@ -389,8 +407,7 @@ TableLayout DescribeLayout(const TableHeader& header, std::string_view headerByt
     form = known->form;
   } else {
     layout.versionName = "unknown (" + HexByte(header.version) + ")";
-    layout.warnings.push_back("version byte " + HexByte(header.version) +
-                              " is not one of the known formats; read as dBASE III");
+    layout.warnings.push_back(UnknownVersionWarning(header.version));
   }
 
   const std::size_t headerLength = std::min<std::size_t>(header.headerLength, headerBytes.size());

@@ -21,23 +21,16 @@ namespace {
 using testing::DbfTable;
 using testing::StringTableSource;
 
-TableLayout LayoutOf(const DbfTable& table, TableHeader* figures = nullptr,
-                     const TextDecoder& decoder = PosixTextDecoder()) {
+TableLayout LayoutOf(const DbfTable& table, const TextDecoder& decoder = PosixTextDecoder()) {
   StringTableSource source(table.Bytes());
-  return ReadLayout(
-      source,
-      [figures](const TableHeader& header) {
-        if (figures != nullptr) *figures = header;
-      },
-      decoder);
+  return ReadLayout(source, decoder);
 }
 
 TEST(TableLayoutModel, FieldsFollowEachOtherFromColumnOne) {
   DbfTable table;
   table.fields = {{"NAME", 'C', 10}, {"CITY", 'C', 8}, {"AGE", 'N', 3}};
-  TableHeader figures;
-  const TableLayout layout = LayoutOf(table, &figures);
-  EXPECT_EQ(figures.headerLength, layout.header.headerLength);
+  const TableLayout layout = LayoutOf(table);
+  EXPECT_EQ(layout.header.headerLength, table.HeaderLength());
   EXPECT_EQ(layout.versionName, "dBASE III");
   ASSERT_EQ(layout.fields.size(), 3u);
   const struct {
@@ -110,9 +103,7 @@ TEST(TableLayoutModel, FailuresOfTheHeader) {
   table.headerLengthField = 20;
   EXPECT_THROW(LayoutOf(table), LayoutFailure);
   StringTableSource cut(DbfTable{}.HeaderBytes().substr(0, 20));
-  EXPECT_THROW(ReadLayout(
-                   cut, [](const TableHeader&) {}, PosixTextDecoder()),
-               std::out_of_range);
+  EXPECT_THROW(ReadLayout(cut, PosixTextDecoder()), std::out_of_range);
 }
 
 // Tables of each kind a receiver meets: names in their code page, dates of two-digit years,
@@ -281,7 +272,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, LayoutCaseTest, ::testing::ValuesIn(LayoutCases(
 
 // A host without a converter reads every name as code page 437, and says so.
 TEST(TableLayoutModel, WithoutAConverterNamesAreCodePage437) {
-  const TableLayout layout = LayoutOf(Named({"\x88\xAC\xEF"}, 0x26), nullptr, NoTextDecoder());
+  const TableLayout layout = LayoutOf(Named({"\x88\xAC\xEF"}, 0x26), NoTextDecoder());
   ASSERT_EQ(layout.fields.size(), 1u);
   EXPECT_EQ(layout.fields[0].name, "ê¼∩");
   EXPECT_EQ(layout.warnings, std::vector<std::string>{"code page 866 cannot be decoded here; the "
