@@ -466,6 +466,37 @@ TEST_P(CommandLineLayout, FailureAndStatus) {
   EXPECT_EQ(run.standardOutput, "");
 }
 
+// Whatever fails, --json prints one JSON value a parser reads: the object of a single table
+// read, otherwise the array of the objects of the tables read, empty when none was.
+TEST_P(CommandLineLayout, JsonIsOneValueWhicheverTablesFail) {
+  const struct {
+    std::vector<std::string> tables;
+    int status;
+    std::string parsed;  // the value's type and its table or length
+  } cases[] = {
+      {{"good.dbf"}, 0, "dict good.dbf"},       {{"short.dbf"}, 1, "list 0"},
+      {{"missing.dbf"}, 1, "list 0"},           {{"short.dbf", "missing.dbf"}, 1, "list 0"},
+      {{"short.dbf", "good.dbf"}, 1, "list 1"}, {{"good.dbf", "good.dbf"}, 0, "list 2"},
+  };
+  for (const auto& c : cases) {
+    RunFolder folder;
+    folder.Write("good.dbf", SampleTable(1).Bytes());
+    folder.Write("short.dbf", SampleTable(1).HeaderBytes().substr(0, 20));
+    std::vector<std::string> arguments = {"--layout", "--json"};
+    arguments.insert(arguments.end(), c.tables.begin(), c.tables.end());
+    const BatchRun run = RunWithoutTerminal(folder, "", arguments);
+    ASSERT_TRUE(run.exit.has_value()) << c.parsed;
+    EXPECT_EQ(run.exit->code, c.status) << c.parsed;
+    folder.Write("layout.json", run.standardOutput);
+    const auto [parsed, status] = ShellOutput(
+        "python3 -c 'import json,sys; v=json.load(sys.stdin); "
+        "print(type(v).__name__, v[\"table\"] if isinstance(v, dict) else len(v))' < " +
+        folder.PathOf("layout.json"));
+    EXPECT_EQ(status, 0) << c.tables[0] << ": " << run.standardOutput;
+    EXPECT_EQ(parsed, c.parsed + "\n") << c.tables[0];
+  }
+}
+
 // On a terminal's standard error the progress line comes and goes, and the summary stays.
 TEST_P(CommandLineProgress, ShownOnATerminalThenReplacedByTheSummary) {
   for (const bool quiet : {false, true}) {
