@@ -1,9 +1,11 @@
 #include "command/CommandConversion.h"
 
+#include <cerrno>
 #include <optional>
 #include <string_view>
 
 #include "command/CommandFailure.h"
+#include "command/HostErrorWords.h"
 #include "command/LineWriter.h"
 #include "command/NumberWords.h"
 #include "command/OutputOpening.h"
@@ -32,6 +34,13 @@ int ConvertOnCommandLine(const ConversionRequest& request, CommandHost& host) {
   const auto tellInterrupted = [&](unsigned long long written) {
     if (progress.shown())
       host.WriteStandardError(InterruptedLine(written, output ? output->nameShown() : "") + "\n");
+  };
+  const auto tellFailure = [&](const CommandFailure& failure) {
+    std::string line = FailureLine(failure);
+    const unsigned long long written = linesInTheFile();
+    if (written > 0) line += "; " + RecordsWord(written) + " written";
+    progress.Clear();
+    host.WriteStandardError(line + "\n");
   };
 
   try {
@@ -75,8 +84,13 @@ int ConvertOnCommandLine(const ConversionRequest& request, CommandHost& host) {
     }
     return exit_status::kSignalBase + stop.signal;
   } catch (const ReaderGone&) {
-    // The reader went away, so zorbel ends as filters do.
-    progress.Clear();
+    // The reader went away, so zorbel ends as filters do: quietly where it is standard output,
+    // which `| head` closes on purpose, but told where the user named the output.
+    if (request.output == "-") {
+      progress.Clear();
+    } else {
+      tellFailure(CommandFailure(FailedSide::kOutput, output->nameShown(), HostErrorWords(EPIPE)));
+    }
     return exit_status::kSignalBase + host.BrokenPipeSignal();
   } catch (const CommandFailure& tableOrOutput) {
     std::optional<CommandFailure> earlier;
@@ -98,12 +112,7 @@ int ConvertOnCommandLine(const ConversionRequest& request, CommandHost& host) {
         }
       }
     }
-    const CommandFailure& failure = earlier ? *earlier : tableOrOutput;
-    std::string line = FailureLine(failure);
-    const unsigned long long written = linesInTheFile();
-    if (written > 0) line += "; " + RecordsWord(written) + " written";
-    progress.Clear();
-    host.WriteStandardError(line + "\n");
+    tellFailure(earlier ? *earlier : tableOrOutput);
     return exit_status::kFailure;
   }
 }

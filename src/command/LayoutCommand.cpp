@@ -82,7 +82,9 @@ int ShowLayoutOnCommandLine(const LayoutRequest& request, CommandHost& host) {
         anyFailed = true;
       }
     }
-    if (array) Print(host, shownCount == 0 ? "[]\n" : "\n]\n");
+    // One JSON value whatever failed: a single table that fails leaves an empty array too.
+    if (request.form == LayoutForm::kJson && (array || shownCount == 0))
+      Print(host, shownCount == 0 ? "[]\n" : "\n]\n");
   } catch (const TerminationRequested& request) {
     return exit_status::kSignalBase + request.signal;
   } catch (const CommandFailure& failure) {

@@ -38,7 +38,7 @@ std::string RightAligned(const std::string& text, std::size_t width) {
   return text.size() < width ? std::string(width - text.size(), ' ') + text : text;
 }
 
-// A row's name: a column of its own even when the name is empty, so that awk counts alike.
+// A row's name: a dash where it is empty, so that the eye still finds one under the title.
 std::string NameInRow(const FieldLayout& field) {
   return field.name.empty() ? "-" : field.name;
 }

@@ -479,8 +479,10 @@ TEST_F(LayoutCommandTest, SeveralTablesEachInTurnAndTheFailedOnesTold) {
   EXPECT_EQ(host_.errors,
             "zorbel: cut.dbf: the table ends inside its header (at byte 40 of its 97)\n");
 
-  // Every table failed: an empty array; all fine: status 0.
+  // Every table failed, also a table named alone: an empty array; all fine: status 0.
   EXPECT_EQ(Run({"--layout", "--json", "cut.dbf", "missing.dbf"}), 1);
+  EXPECT_EQ(ReadFile("stdout"), "[]\n");
+  EXPECT_EQ(Run({"--layout", "--json", "cut.dbf"}), 1);
   EXPECT_EQ(ReadFile("stdout"), "[]\n");
   EXPECT_EQ(Run({"--layout", "--json", "a.dbf"}), 0);
   EXPECT_EQ(ReadFile("stdout"), LayoutJson("a.dbf", LayoutOf(People())));
