@@ -14,7 +14,7 @@
 #include "FuzzCheck.h"
 #include "dialogue/MainRoutine.h"
 #include "error/ExitStatus.h"
-#include "host/HostFiles.h"
+#include "host/PosixFileSystem.h"
 #include "input/PromptedInput.h"
 #include "keyboard/Keyboard.h"
 #include "runtime/ChannelTable.h"
@@ -105,7 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   MemoryTerminal terminal;
   Keyboard keyboard;
   TextScreen screen(terminal, keyboard);
-  HostFiles files;
+  PosixFileSystem files;
   ChannelTable channels(files);
   TrapTable traps(screen, keyboard, channels, EndSetting{false, std::chrono::milliseconds{0}});
   PromptedInput input(screen, [&traps] { traps.BreakEnd(); });

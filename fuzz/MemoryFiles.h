@@ -20,8 +20,8 @@
 #include <utility>
 #include <vector>
 
-#include "runtime/CommandHost.h"
-#include "runtime/FileSystem.h"
+#include "platform/CommandHost.h"
+#include "platform/FileSystem.h"
 
 namespace zorbel::fuzz {
 

@@ -18,14 +18,14 @@
 #include "host/DialogueNotices.h"
 #include "host/DialogueStart.h"
 #include "host/HostChanges.h"
-#include "host/HostCommand.h"
-#include "host/HostFiles.h"
 #include "host/HostSignals.h"
-#include "host/KeyboardReader.h"
 #include "host/KittyKeyboard.h"
+#include "host/PosixCommandHost.h"
+#include "host/PosixFileSystem.h"
+#include "host/PosixKeySource.h"
+#include "host/PosixTerminal.h"
 #include "host/RawMode.h"
 #include "host/StandardStreams.h"
-#include "host/TtyTerminal.h"
 #include "input/PromptedInput.h"
 #include "keyboard/KeyDecoder.h"
 #include "keyboard/Keyboard.h"
@@ -71,23 +71,23 @@ int RunOnHost(const ClosedStandardStreams& closed) {
   const KittyKeyboardStart kitty = inputIsTerminal && outputIsTerminal
                                        ? AskForKittyKeyboard(STDIN_FILENO, STDOUT_FILENO)
                                        : KittyKeyboardStart{};
-  std::unique_ptr<TtyTerminal> tty;
+  std::unique_ptr<PosixTerminal> tty;
   LastScreenTerminal lastScreen;
   if (outputIsTerminal) {
-    tty = std::make_unique<TtyTerminal>(STDOUT_FILENO, kitty.spoken ? kKittyKeyboardFlags : 0);
+    tty = std::make_unique<PosixTerminal>(STDOUT_FILENO, kitty.spoken ? kKittyKeyboardFlags : 0);
   }
   Terminal& terminal = tty ? static_cast<Terminal&>(*tty) : lastScreen;
 
   Keyboard keyboard;
   TextScreen screen(terminal, keyboard);
-  HostFiles files;
+  PosixFileSystem files;
   ChannelTable channels(files);
   TrapTable traps(screen, keyboard, channels,
                   EndSetting{.keyWait = inputIsTerminal && outputIsTerminal});
   PromptedInput input(screen, [&traps] { traps.BreakEnd(); });
   MainRoutine program(screen, input, channels, traps);
 
-  KeyboardReader reader(
+  PosixKeySource reader(
       keyboard, STDIN_FILENO, DecoderFor(inputIsTerminal, kitty.spoken), signals.ReadFd(),
       [&rawMode, &tty](int signal) { AnswerHostChange(signal, rawMode, tty.get(), STDOUT_FILENO); },
       InterruptsThisThread(), kitty.typedAhead);
@@ -119,7 +119,7 @@ int main(int argc, char** argv) {
     // Any argument is a command-line form, answered without the screen.
     if (argc > 1) {
       const std::vector<std::string_view> arguments(argv + 1, argv + argc);
-      HostCommand host(closed);
+      PosixCommandHost host(closed);
       return RunCommandLine(arguments, host);
     }
     return RunOnHost(closed);

@@ -9,8 +9,8 @@
 #include <thread>
 
 #include "error/TerminationRequested.h"
-#include "runtime/CommandHost.h"
-#include "runtime/FileSystem.h"
+#include "platform/CommandHost.h"
+#include "platform/FileSystem.h"
 
 namespace zorbel {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "command/LineEnd.h"
-#include "runtime/CommandHost.h"
+#include "platform/CommandHost.h"
 
 namespace zorbel {
 

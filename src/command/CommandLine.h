@@ -12,7 +12,7 @@
 
 #include "command/LineEnd.h"
 #include "error/ExitStatus.h"
-#include "runtime/CommandHost.h"
+#include "platform/CommandHost.h"
 
 namespace zorbel {
 

@@ -5,7 +5,7 @@
 
 #include "command/LineEnd.h"
 #include "command/TableFile.h"
-#include "runtime/CommandHost.h"
+#include "platform/CommandHost.h"
 #include "table/TableLayout.h"
 
 namespace zorbel {

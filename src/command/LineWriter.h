@@ -10,8 +10,8 @@
 
 #include "command/BlockWriter.h"
 #include "command/LineEnd.h"
-#include "runtime/CommandHost.h"
-#include "runtime/FileSystem.h"
+#include "platform/CommandHost.h"
+#include "platform/FileSystem.h"
 
 namespace zorbel {
 

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "command/LineWriter.h"
-#include "runtime/CommandHost.h"
-#include "runtime/FileSystem.h"
+#include "platform/CommandHost.h"
+#include "platform/FileSystem.h"
 
 namespace zorbel {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "command/TableFile.h"
-#include "runtime/CommandHost.h"
+#include "platform/CommandHost.h"
 
 namespace zorbel {
 

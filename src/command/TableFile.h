@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "runtime/CommandHost.h"
-#include "runtime/FileSystem.h"
+#include "platform/CommandHost.h"
+#include "platform/FileSystem.h"
 #include "table/TableReader.h"
 
 namespace zorbel {

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "runtime/FileSystem.h"
+#include "platform/FileSystem.h"
 
 namespace zorbel {
 

@@ -8,7 +8,7 @@ std::optional<std::string> RedirectedScreenNotice(bool inputIsTerminal, bool out
          "type the table's name and the new file's name, each followed by Enter\n";
 }
 
-std::string FinalScreenLeftReadable(const TtyTerminal& tty) {
+std::string FinalScreenLeftReadable(const PosixTerminal& tty) {
   return tty.ScreenHeldFromASmallWindow().value_or("");
 }
 

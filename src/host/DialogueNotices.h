@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "host/TtyTerminal.h"
+#include "host/PosixTerminal.h"
 
 namespace zorbel {
 
@@ -16,6 +16,6 @@ std::optional<std::string> RedirectedScreenNotice(bool inputIsTerminal, bool out
 
 // Written to the terminal once it is handed back: the final screen's rows as plain lines when
 // the window was too small to show them at the end; nothing otherwise.
-std::string FinalScreenLeftReadable(const TtyTerminal& tty);
+std::string FinalScreenLeftReadable(const PosixTerminal& tty);
 
 }  // namespace zorbel

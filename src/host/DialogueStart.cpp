@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "host/TerminalSizeQuery.h"
-#include "runtime/CommandHost.h"
-#include "screen/TerminalSize.h"
+#include "platform/CommandHost.h"
+#include "platform/TerminalSize.h"
 
 namespace zorbel {
 

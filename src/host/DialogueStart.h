@@ -5,8 +5,8 @@
 #include <string>
 
 #include "host/StandardStreams.h"
+#include "platform/FileSystem.h"
 #include "runtime/ChannelTable.h"
-#include "runtime/FileSystem.h"
 
 namespace zorbel {
 

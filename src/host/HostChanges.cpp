@@ -7,11 +7,11 @@
 #include <optional>
 
 #include "host/TerminalSizeQuery.h"
-#include "screen/TerminalSize.h"
+#include "platform/TerminalSize.h"
 
 namespace zorbel {
 
-void AnswerHostChange(int signal, RawMode& rawMode, TtyTerminal* tty, int output) {
+void AnswerHostChange(int signal, RawMode& rawMode, PosixTerminal* tty, int output) {
   if (signal == SIGTSTP) {
     // A stopped program leaves the terminal as the shell expects it; SIGCONT takes it again.
     if (tty) tty->Suspend();

@@ -6,7 +6,7 @@
 #include <array>
 #include <cerrno>
 
-#include "host/HostFiles.h"
+#include "host/PosixFileSystem.h"
 #include "keyboard/KittyProtocolProbe.h"
 
 namespace zorbel {

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "screen/TerminalSize.h"
+#include "platform/TerminalSize.h"
 
 namespace zorbel {
 

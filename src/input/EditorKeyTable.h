@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "keyboard/KeyPress.h"
+#include "platform/KeyPress.h"
 
 namespace zorbel {
 

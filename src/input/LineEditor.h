@@ -7,7 +7,7 @@
 
 #include "error/TerminationRequested.h"
 #include "input/EditorKeyTable.h"
-#include "keyboard/KeyPress.h"
+#include "platform/KeyPress.h"
 #include "screen/TextScreen.h"
 
 namespace zorbel {

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "keyboard/KeyPress.h"
+#include "platform/KeyPress.h"
 
 namespace zorbel {
 

@@ -8,15 +8,16 @@
 #include <mutex>
 
 #include "error/TerminationRequested.h"
-#include "keyboard/KeyPress.h"
 #include "keyboard/KeyboardEvents.h"
+#include "platform/KeyPress.h"
+#include "platform/KeySink.h"
 
 namespace zorbel {
 
 // The keyboard queue. Whatever reads the host (the reader thread, or a test) delivers key
 // presses; each passes the arrival filter first, and only the keys it leaves reach the queue.
 // The program's thread takes them out. Safe to deliver from another thread.
-class Keyboard {
+class Keyboard : public KeySink {
  public:
   // Returns true when it takes the key: the key then never reaches the queue.
   using ArrivalFilter = std::function<bool(const KeyPress&)>;
@@ -24,9 +25,9 @@ class Keyboard {
   void SetArrivalFilter(ArrivalFilter filter);
 
   // Host side.
-  void Deliver(const KeyPress& key);
-  void EndInput();
-  void RequestTermination(int signal);
+  void Deliver(const KeyPress& key) override;
+  void EndInput() override;
+  void RequestTermination(int signal) override;
 
   // Program side. KeyWaiting costs no system call. Both throw TerminationRequested once a
   // terminating signal arrived; ReadKey waits for a key and throws InputEnded when the input

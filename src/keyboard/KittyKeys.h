@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "keyboard/KeyPress.h"
+#include "platform/KeyPress.h"
 
 namespace zorbel {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "codepage/Utf8Assembler.h"
-#include "keyboard/KeyPress.h"
+#include "platform/KeyPress.h"
 
 namespace zorbel {
 

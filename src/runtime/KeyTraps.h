@@ -6,8 +6,8 @@
 #include <deque>
 #include <string_view>
 
-#include "keyboard/KeyPress.h"
 #include "keyboard/Keyboard.h"
+#include "platform/KeyPress.h"
 #include "runtime/TrapHandler.h"
 
 namespace zorbel {

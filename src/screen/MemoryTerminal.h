@@ -3,7 +3,7 @@
 #include <array>
 #include <string>
 
-#include "screen/Terminal.h"
+#include "platform/Terminal.h"
 
 namespace zorbel {
 

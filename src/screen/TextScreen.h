@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
-#include "keyboard/KeyPress.h"
 #include "keyboard/Keyboard.h"
-#include "screen/Terminal.h"
+#include "platform/KeyPress.h"
+#include "platform/Terminal.h"
 
 namespace zorbel {
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "codepage/TextDecoder.h"
+#include "platform/TextDecoder.h"
 #include "table/TableReader.h"
 
 namespace zorbel {

@@ -126,7 +126,7 @@ constexpr uint64_t RecordsBegunInTheFirstBlock() {
 
 // The host's files; once the table has been read `after` times, the real file is cut to
 // `cutTo` bytes, as another program may cut it while zorbel reads it.
-class CuttingFiles : public HostFiles {
+class CuttingFiles : public PosixFileSystem {
  public:
   CuttingFiles(std::string path, int after, uint64_t cutTo)
       : path_(std::move(path)), after_(after), cutTo_(cutTo) {}
@@ -137,7 +137,7 @@ class CuttingFiles : public HostFiles {
       cut = writable >= 0 && ::ftruncate(writable, static_cast<off_t>(cutTo_)) == 0;
       if (writable >= 0) ::close(writable);
     }
-    return HostFiles::Read(handle, buffer, count);
+    return PosixFileSystem::Read(handle, buffer, count);
   }
 
   bool cut = false;
@@ -186,13 +186,13 @@ TEST_F(CommandConversionTest, TableCutBelowTheReadPositionIsCutShort) {
 }
 
 // The host's files; the stop signal rises during the table's read numbered `stopAt`.
-class StoppingFiles : public HostFiles {
+class StoppingFiles : public PosixFileSystem {
  public:
   StoppingFiles(std::atomic<int>& stop, int stopAt) : stop_(stop), stopAt_(stopAt) {}
 
   TransferResult Read(Handle handle, char* buffer, std::size_t count) override {
     if (++reads_ == stopAt_) stop_ = SIGTERM;
-    return HostFiles::Read(handle, buffer, count);
+    return PosixFileSystem::Read(handle, buffer, count);
   }
 
  private:
@@ -223,10 +223,10 @@ TEST_F(CommandConversionTest, StopSignalMidTableEndsBeforeTheNextRecord) {
 }
 
 // The host's files; the size of every regular file reads 0, as for those under /proc.
-class SizelessFiles : public HostFiles {
+class SizelessFiles : public PosixFileSystem {
  public:
   FactsResult FactsOfHandle(Handle handle) override {
-    FactsResult looked = HostFiles::FactsOfHandle(handle);
+    FactsResult looked = PosixFileSystem::FactsOfHandle(handle);
     looked.facts.size = 0;
     return looked;
   }
@@ -258,11 +258,11 @@ TEST_F(CommandConversionTest, StandardInputIsReadFromItsPosition) {
 
 // The host's files; the first write takes a little more than half its bytes, the next finds
 // the medium full.
-class FillingFiles : public HostFiles {
+class FillingFiles : public PosixFileSystem {
  public:
   TransferResult Write(Handle handle, const char* bytes, std::size_t count,
                        FileKind kind) override {
-    if (writes_++ == 0) return HostFiles::Write(handle, bytes, count / 2 + 3, kind);
+    if (writes_++ == 0) return PosixFileSystem::Write(handle, bytes, count / 2 + 3, kind);
     return Failed<TransferResult>(ENOSPC);
   }
 
@@ -517,12 +517,12 @@ TEST_F(CommandConversionTest, CaughtStopSignalEndsBeforeTheNextRecord) {
 }
 
 // The first write takes a little more than half its bytes, the next fails with `error`.
-class FailingSecondWriteFiles : public HostFiles {
+class FailingSecondWriteFiles : public PosixFileSystem {
  public:
   explicit FailingSecondWriteFiles(int error) : error_(error) {}
   TransferResult Write(Handle handle, const char* bytes, std::size_t count,
                        FileKind kind) override {
-    if (writes_++ == 0) return HostFiles::Write(handle, bytes, count / 2 + 3, kind);
+    if (writes_++ == 0) return PosixFileSystem::Write(handle, bytes, count / 2 + 3, kind);
     return Failed<TransferResult>(error_);
   }
 
@@ -648,11 +648,11 @@ TEST_F(CommandConversionTest, LineEndsAsAsked) {
 
 // The host's files; the second read of the table waits a little, so that the progress line
 // comes up on the records after it.
-class SlowSecondReadFiles : public HostFiles {
+class SlowSecondReadFiles : public PosixFileSystem {
  public:
   TransferResult Read(Handle handle, char* buffer, std::size_t count) override {
     if (++reads_ == 2) std::this_thread::sleep_for(2 * Progress::kInterval);
-    return HostFiles::Read(handle, buffer, count);
+    return PosixFileSystem::Read(handle, buffer, count);
   }
 
  private:

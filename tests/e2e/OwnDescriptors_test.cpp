@@ -34,7 +34,7 @@ DbfTable SignalBytesTable() {
 }
 
 // Whether the descriptor was opened non-blocking and close-on-exec, as zorbel opens its own
-// pipes (HostSignals, KeyboardReader). The sanitizers' short-lived pipes, which also show in
+// pipes (HostSignals, PosixKeySource). The sanitizers' short-lived pipes, which also show in
 // /proc, come from a plain pipe() with neither flag.
 bool OpenedAsItsOwnPipe(const std::filesystem::path& fdinfo) {
   std::ifstream in(fdinfo);

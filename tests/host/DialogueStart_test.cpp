@@ -9,8 +9,8 @@
 #include <optional>
 #include <string>
 
-#include "host/HostFiles.h"
-#include "screen/TerminalSize.h"
+#include "host/PosixFileSystem.h"
+#include "platform/TerminalSize.h"
 #include "support/PseudoTerminal.h"
 #include "support/TemporaryFolder.h"
 
@@ -74,7 +74,7 @@ bool Holds(const std::vector<FileIdentity>& held, FileSystem& files, int fd) {
 // (a file it reads names from may well be a table); standard output only for output, and only
 // when it is a regular file, which receives the final screen.
 TEST(DialogueStart, FilesHeldByTheDialogue) {
-  HostFiles files;
+  PosixFileSystem files;
   TemporaryFolder folder("zorbel-held-");
   const std::string path = folder.path() + "/screen.txt";
   ASSERT_EQ(files.Create(path), 0);

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "screen/TerminalSize.h"
+#include "platform/TerminalSize.h"
 #include "support/PseudoTerminal.h"
 
 namespace zorbel {
@@ -33,7 +33,7 @@ TEST(HostChanges, ResizeAndContinueRepaintTheScreen) {
   ASSERT_TRUE(terminal.Ready());
   terminal.SetWindow(80, 25);
   RawMode rawMode(terminal.Slave());
-  TtyTerminal tty(terminal.Slave());
+  PosixTerminal tty(terminal.Slave());
   Drain(terminal.Master());
 
   terminal.SetWindow(60, 20);

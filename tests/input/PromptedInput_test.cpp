@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "error/TerminationRequested.h"
-#include "keyboard/KeyPress.h"
 #include "keyboard/Keyboard.h"
 #include "keyboard/KeyboardEvents.h"
+#include "platform/KeyPress.h"
 #include "screen/MemoryTerminal.h"
 #include "screen/TextScreen.h"
 

@@ -186,7 +186,7 @@ TEST_F(ChannelWriteTest, WritingChecksTheChannelFirst) {
 
 // The child's verdict: 0 when every expectation held, else the number of the one that failed.
 int FillTheMedium(const std::string& path, int lines, bool closeAfter) {
-  HostFiles files;
+  PosixFileSystem files;
   ChannelTable table(files);
   try {
     table.OpenChannel(path, 2, kOut);

@@ -9,21 +9,21 @@
 #include <string>
 #include <utility>
 
-#include "host/HostFiles.h"
+#include "host/PosixFileSystem.h"
 
 namespace zorbel::testing {
 
 // The host's files, but every open of the one name fails with EACCES, as it does for a file
 // without the permission.
-class DenyingFiles : public HostFiles {
+class DenyingFiles : public PosixFileSystem {
  public:
   explicit DenyingFiles(std::string denied) : denied_(std::move(denied)) {}
 
   OpenResult OpenForReading(const std::string& path) override {
-    return path == denied_ ? Failed<OpenResult>(EACCES) : HostFiles::OpenForReading(path);
+    return path == denied_ ? Failed<OpenResult>(EACCES) : PosixFileSystem::OpenForReading(path);
   }
   OpenResult OpenForWriting(const std::string& path) override {
-    return path == denied_ ? Failed<OpenResult>(EACCES) : HostFiles::OpenForWriting(path);
+    return path == denied_ ? Failed<OpenResult>(EACCES) : PosixFileSystem::OpenForWriting(path);
   }
 
  private:
@@ -32,7 +32,7 @@ class DenyingFiles : public HostFiles {
 
 // The host's files, but an open of `name` for writing first makes that name a hard link to
 // `target`: the name changes hands after it was looked up, before the open.
-class RelinkingFiles : public HostFiles {
+class RelinkingFiles : public PosixFileSystem {
  public:
   RelinkingFiles(std::string name, std::string target)
       : name_(std::move(name)), target_(std::move(target)) {}
@@ -42,7 +42,7 @@ class RelinkingFiles : public HostFiles {
       ::unlink(path.c_str());
       relinked = ::link(target_.c_str(), path.c_str()) == 0;
     }
-    return HostFiles::OpenForWriting(path);
+    return PosixFileSystem::OpenForWriting(path);
   }
 
   bool relinked = false;

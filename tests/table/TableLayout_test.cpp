@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/IconvDecoder.h"
+#include "host/PosixTextDecoder.h"
 #include "support/DbfTable.h"
 #include "support/StringTableSource.h"
 
@@ -22,7 +22,7 @@ using testing::DbfTable;
 using testing::StringTableSource;
 
 TableLayout LayoutOf(const DbfTable& table, TableHeader* figures = nullptr,
-                     const TextDecoder& decoder = IconvDecoder()) {
+                     const TextDecoder& decoder = PosixTextDecoder()) {
   StringTableSource source(table.Bytes());
   return ReadLayout(
       source,
@@ -111,7 +111,7 @@ TEST(TableLayoutModel, FailuresOfTheHeader) {
   EXPECT_THROW(LayoutOf(table), LayoutFailure);
   StringTableSource cut(DbfTable{}.HeaderBytes().substr(0, 20));
   EXPECT_THROW(ReadLayout(
-                   cut, [](const TableHeader&) {}, IconvDecoder()),
+                   cut, [](const TableHeader&) {}, PosixTextDecoder()),
                std::out_of_range);
 }
 

@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "host/HostFiles.h"
-#include "host/IconvDecoder.h"
-#include "runtime/CommandHost.h"
+#include "host/PosixFileSystem.h"
+#include "host/PosixTextDecoder.h"
+#include "platform/CommandHost.h"
 
 namespace zorbel {
 
@@ -41,7 +41,7 @@ class GatheringCommandHost : public CommandHost {
     return std::thread(std::move(work));
   }
 
-  HostFiles files;
+  PosixFileSystem files;
   FileSystem::Handle standardInput = -1;
   FileSystem::Handle standardOutput = -1;
   std::string errors;
@@ -53,7 +53,7 @@ class GatheringCommandHost : public CommandHost {
 
  private:
   FileSystem* inUse_ = &files;
-  IconvDecoder iconv_;
+  PosixTextDecoder iconv_;
   const TextDecoder* decoder_ = &iconv_;
 };
 

@@ -13,7 +13,7 @@
 #include "command/TableFile.h"
 #include "command/support/GatheringCommandHost.h"
 #include "dialogue/support/DialogueFixture.h"
-#include "host/HostCommand.h"
+#include "host/PosixCommandHost.h"
 #include "support/DbfTable.h"
 
 // The command line's output to a regular file: full blocks are written on a thread of their
@@ -57,12 +57,12 @@ TEST_F(BlockWriterTest, LinesOfManyBlocksAreWrittenInOrder) {
 
 // The host's files, but every write first waits a little: the conversion fills the ring's
 // blocks faster than they are written, and must wait for each before filling it again.
-class SlowFiles : public HostFiles {
+class SlowFiles : public PosixFileSystem {
  public:
   TransferResult Write(Handle handle, const char* bytes, std::size_t count,
                        FileKind kind) override {
     std::this_thread::sleep_for(std::chrono::milliseconds{3});
-    return HostFiles::Write(handle, bytes, count, kind);
+    return PosixFileSystem::Write(handle, bytes, count, kind);
   }
 };
 
@@ -93,11 +93,11 @@ TEST_F(BlockWriterTest, ASlowWriterGetsEveryBlockWhole) {
 }
 
 // The host's files; the output's first write takes half its bytes, every later one fails.
-class FailingFiles : public HostFiles {
+class FailingFiles : public PosixFileSystem {
  public:
   TransferResult Write(Handle handle, const char* bytes, std::size_t count,
                        FileKind kind) override {
-    if (writes_++ == 0) return HostFiles::Write(handle, bytes, count / 2, kind);
+    if (writes_++ == 0) return PosixFileSystem::Write(handle, bytes, count / 2, kind);
     return Failed<TransferResult>(EIO);
   }
 
@@ -138,7 +138,7 @@ TEST_F(BlockWriterTest, RealHostWritesOnItsThreadWhileTheTableFails) {
   table.endMarker = false;
   table.trailing = " Partial";
   WriteFile("table.dbf", table.Bytes());
-  HostCommand host;
+  PosixCommandHost host;
   EXPECT_EQ(ConvertOnCommandLine({.table = "table.dbf", .output = "out.txt"}, host), 1);
   EXPECT_EQ(ReadFile("out.txt"), SampleTable(kRecords).ExpectedText());
 }

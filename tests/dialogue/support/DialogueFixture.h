@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "dialogue/MainRoutine.h"
-#include "host/HostFiles.h"
+#include "host/PosixFileSystem.h"
 #include "input/PromptedInput.h"
 #include "keyboard/Keyboard.h"
 #include "runtime/ChannelTable.h"
@@ -46,7 +46,7 @@ class DialogueFixture : public TemporaryFolderTest {
   MemoryTerminal terminal_;
   Keyboard keyboard_;
   TextScreen screen_{terminal_, keyboard_};
-  HostFiles files_;
+  PosixFileSystem files_;
   ChannelTable channels_{files_};
   TrapTable traps_{screen_, keyboard_, channels_, EndSetting{false, std::chrono::milliseconds{0}}};
   PromptedInput input_{screen_, [this] { traps_.BreakEnd(); }};

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "error/RunError.h"
-#include "host/TtyTerminal.h"
+#include "host/PosixTerminal.h"
 #include "keyboard/Keyboard.h"
 #include "screen/TextScreen.h"
 
@@ -146,7 +146,7 @@ class ScreenScript {
   std::vector<std::string_view> words_;
   std::size_t next_ = 0;
   QuietInput input_;
-  TtyTerminal terminal_{STDOUT_FILENO};
+  PosixTerminal terminal_{STDOUT_FILENO};
   Keyboard keyboard_;
   TextScreen screen_{terminal_, keyboard_};
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/HostFiles.h"
+#include "host/PosixFileSystem.h"
 #include "runtime/ChannelTable.h"
 #include "support/RunErrorOf.h"
 #include "support/TemporaryFolder.h"
@@ -12,7 +12,7 @@ class ChannelFixture : public TemporaryFolderTest {
  protected:
   ChannelFixture() : TemporaryFolderTest("zorbel-channels-") {}
 
-  HostFiles files_;  // for every table a test makes
+  PosixFileSystem files_;  // for every table a test makes
 };
 
 }  // namespace zorbel

@@ -5,13 +5,13 @@
 #include <optional>
 #include <vector>
 
-#include "host/HostFiles.h"
+#include "host/PosixFileSystem.h"
 
 namespace zorbel {
 
 // The real host files, except where a test makes a call fail. An error field of 0 lets the
 // call through. Also records the size of every read and write that reached the host.
-class FaultyHostFiles : public HostFiles {
+class FaultyHostFiles : public PosixFileSystem {
  public:
   int openError = 0;    // every open of an existing file fails so
   int createError = 0;  // every creation fails so

@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "keyboard/KeyPress.h"
 #include "keyboard/Keyboard.h"
+#include "platform/KeyPress.h"
 #include "runtime/ChannelTable.h"
 #include "runtime/ProgramExit.h"
 #include "runtime/TrapTable.h"

@@ -3,21 +3,21 @@
 #include <string_view>
 #include <vector>
 
-#include "host/HostFiles.h"
 #include "host/HostSignals.h"
-#include "host/IconvDecoder.h"
+#include "host/PosixFileSystem.h"
+#include "host/PosixTextDecoder.h"
 #include "host/StandardStreams.h"
-#include "runtime/CommandHost.h"
+#include "platform/CommandHost.h"
 
 namespace zorbel {
 
 // The command line's host on POSIX: the stop signals caught while it lives (HostSignals for
 // the command line), the files waking for them, the standard streams as descriptors 0, 1, 2,
 // those that were closed at the start as MendClosedStandardStreams left them.
-class HostCommand : public CommandHost {
+class PosixCommandHost : public CommandHost {
  public:
   // Throws what HostSignals throws.
-  explicit HostCommand(ClosedStandardStreams closed = {});
+  explicit PosixCommandHost(ClosedStandardStreams closed = {});
 
   FileSystem& Files() override { return files_; }
   const TextDecoder& Decoder() const override { return decoder_; }
@@ -34,8 +34,8 @@ class HostCommand : public CommandHost {
 
  private:
   HostSignals signals_;
-  HostFiles files_;
-  IconvDecoder decoder_;
+  PosixFileSystem files_;
+  PosixTextDecoder decoder_;
   ClosedStandardStreams closed_;
   std::vector<FileIdentity> held_;  // the signal pipe's two ends
 };

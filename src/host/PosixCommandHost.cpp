@@ -1,4 +1,4 @@
-#include "host/HostCommand.h"
+#include "host/PosixCommandHost.h"
 
 #include <signal.h>
 #include <unistd.h>
@@ -11,7 +11,7 @@
 
 namespace zorbel {
 
-HostCommand::HostCommand(ClosedStandardStreams closed)
+PosixCommandHost::PosixCommandHost(ClosedStandardStreams closed)
     : signals_(HostSignals::Use::kCommandLine), files_(signals_.ReadFd()), closed_(closed) {
   // Reached through /proc/self/fd or /dev/fd, the pipe's bytes would be read as table data and a
   // stop signal lost.
@@ -21,41 +21,41 @@ HostCommand::HostCommand(ClosedStandardStreams closed)
   }
 }
 
-FileSystem::Handle HostCommand::StandardInput() const {
+FileSystem::Handle PosixCommandHost::StandardInput() const {
   return STDIN_FILENO;
 }
 
-FileSystem::Handle HostCommand::StandardOutput() const {
+FileSystem::Handle PosixCommandHost::StandardOutput() const {
   return STDOUT_FILENO;
 }
 
-bool HostCommand::StandardStreamClosed(StandardStream stream) const {
+bool PosixCommandHost::StandardStreamClosed(StandardStream stream) const {
   return closed_[static_cast<std::size_t>(stream)];
 }
 
-void HostCommand::WriteStandardError(std::string_view text) {
+void PosixCommandHost::WriteStandardError(std::string_view text) {
   // Not through the files: what a ready stream takes still goes out after a stop.
   WriteUnlessStopped(files_, STDERR_FILENO, text);
 }
 
-bool HostCommand::StandardErrorIsTerminal() const {
+bool PosixCommandHost::StandardErrorIsTerminal() const {
   return ::isatty(STDERR_FILENO) == 1;
 }
 
-int HostCommand::StandardErrorColumns() const {
+int PosixCommandHost::StandardErrorColumns() const {
   const std::optional<TerminalSize> size = QueryTerminalSize(STDERR_FILENO);
   return size ? size->columns : 0;
 }
 
-const std::atomic<int>& HostCommand::StopSignal() const {
+const std::atomic<int>& PosixCommandHost::StopSignal() const {
   return HostSignals::TerminationFlag();
 }
 
-int HostCommand::BrokenPipeSignal() const {
+int PosixCommandHost::BrokenPipeSignal() const {
   return SIGPIPE;
 }
 
-std::thread HostCommand::StartWorker(std::function<void()> work) {
+std::thread PosixCommandHost::StartWorker(std::function<void()> work) {
   return StartSignalFreeThread(std::move(work));
 }
 

@@ -1,4 +1,4 @@
-#include "host/IconvDecoder.h"
+#include "host/PosixTextDecoder.h"
 
 #include <iconv.h>
 
@@ -48,8 +48,8 @@ class Conversion {
 
 }  // namespace
 
-std::optional<std::string> IconvDecoder::ToUtf8(const std::string& encoding,
-                                                std::string_view bytes) const {
+std::optional<std::string> PosixTextDecoder::ToUtf8(const std::string& encoding,
+                                                    std::string_view bytes) const {
   Conversion conversion(encoding);
   if (!conversion.known()) return std::nullopt;
   return conversion.Run(bytes);

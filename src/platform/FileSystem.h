@@ -10,7 +10,7 @@
 namespace zorbel {
 
 // What the channel layer and the command line need of the host's files, in their own terms; the
-// host implements it (src/host/HostFiles.h), tests put a stand-in in its place.
+// host implements it (src/host/PosixFileSystem.h), tests put a stand-in in its place.
 
 // A file's identity on the host: two names or handles with the same identity are one file.
 struct FileIdentity {

@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "keyboard/InputDecoder.h"
-#include "keyboard/Keyboard.h"
+#include "platform/KeySink.h"
 
 namespace zorbel {
 
@@ -28,7 +28,7 @@ namespace zorbel {
 // is called every kInterruptInterval, so that a host call the program's thread waits in (begun
 // just after the signal, or never interrupted at all) returns. The thread sleeps in poll()
 // between events and blocks every signal, so that they land on the program's thread.
-class KeyboardReader {
+class PosixKeySource {
  public:
   // Runs on the reader's thread with the signal number; must not throw.
   using HostChangeHandler = std::function<void(int signal)>;
@@ -41,13 +41,13 @@ class KeyboardReader {
   // reader; signalFd -1 means no signals (else HostSignals::ReadFd()). typedAhead: bytes read
   // from the input before the reader started, decoded first. Throws std::system_error when the
   // thread's stop pipe cannot be made.
-  KeyboardReader(Keyboard& keyboard, int inputFd, std::unique_ptr<InputDecoder> decoder,
+  PosixKeySource(KeySink& keyboard, int inputFd, std::unique_ptr<InputDecoder> decoder,
                  int signalFd = -1, HostChangeHandler onHostChange = {},
                  Interrupter interruptProgram = {}, std::string typedAhead = {});
-  ~KeyboardReader();
+  ~PosixKeySource();
 
-  KeyboardReader(const KeyboardReader&) = delete;
-  KeyboardReader& operator=(const KeyboardReader&) = delete;
+  PosixKeySource(const PosixKeySource&) = delete;
+  PosixKeySource& operator=(const PosixKeySource&) = delete;
 
   // Wakes the thread and joins it; keys not yet read stay unread. Further calls do nothing.
   void Stop();
@@ -67,7 +67,7 @@ class KeyboardReader {
   void RequestTermination(int signal);
   void InterruptWhenDue(InputDecoder::Clock::time_point now);
 
-  Keyboard& keyboard_;
+  KeySink& keyboard_;
   const int inputFd_;
   const int signalFd_;
   std::unique_ptr<InputDecoder> decoder_;

@@ -6,9 +6,9 @@
 #include <thread>
 #include <vector>
 
-#include "codepage/TextDecoder.h"
 #include "error/TerminationRequested.h"
-#include "runtime/FileSystem.h"
+#include "platform/FileSystem.h"
+#include "platform/TextDecoder.h"
 
 namespace zorbel {
 
@@ -17,11 +17,11 @@ inline constexpr std::string_view kStandardInputClosed = "standard input is clos
 inline constexpr std::string_view kStandardOutputClosed = "standard output is closed";
 
 // What a run without the dialogue needs of the host besides the calls on its files: the standard
-// streams and the stop signals. The host implements it (src/host/HostCommand.h); tests put a
+// streams and the stop signals. The host implements it (src/host/PosixCommandHost.h); tests put a
 // stand-in in its place.
 //
 // A read or write of the files that waits while a stop signal arrives throws
-// TerminationRequested (keyboard/KeyboardEvents.h) with the signal; one whose handle is ready
+// TerminationRequested (error/TerminationRequested.h) with the signal; one whose handle is ready
 // goes through, so that whole lines already converted still reach a file after a stop.
 class CommandHost {
  public:

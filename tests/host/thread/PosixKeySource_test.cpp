@@ -1,4 +1,4 @@
-#include "host/KeyboardReader.h"
+#include "host/PosixKeySource.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -21,6 +21,7 @@
 #include "error/TerminationRequested.h"
 #include "host/HostSignals.h"
 #include "keyboard/KeyDecoder.h"
+#include "keyboard/Keyboard.h"
 #include "keyboard/TextKeyDecoder.h"
 #include "support/PseudoTerminal.h"
 
@@ -82,7 +83,7 @@ class KeyboardReaderTest : public ::testing::Test {
 };
 
 TEST_F(KeyboardReaderTest, BytesArriveAsKeyPressesInOrder) {
-  KeyboardReader reader(keyboard_, readFd_, std::make_unique<KeyDecoder>());
+  PosixKeySource reader(keyboard_, readFd_, std::make_unique<KeyDecoder>());
   Type("ab\x1b[A");
   Type("\x1b[1;");  // the rest of this sequence comes with the next write
   Type("5Cc\x13");
@@ -98,7 +99,7 @@ TEST_F(KeyboardReaderTest, BytesArriveAsKeyPressesInOrder) {
 }
 
 TEST_F(KeyboardReaderTest, KeysTypedAheadComeFirstAndMayEndInWhatIsRead) {
-  KeyboardReader reader(keyboard_, readFd_, std::make_unique<KeyDecoder>(KeyForms::kKittyProtocol),
+  PosixKeySource reader(keyboard_, readFd_, std::make_unique<KeyDecoder>(KeyForms::kKittyProtocol),
                         -1, {}, {}, "a\x1b[115;");
   Type("69ub");
   const std::vector<KeyPress> expected = {
@@ -109,7 +110,7 @@ TEST_F(KeyboardReaderTest, KeysTypedAheadComeFirstAndMayEndInWhatIsRead) {
 }
 
 TEST_F(KeyboardReaderTest, LoneEscArrivesOnceTheTimeoutPassed) {
-  KeyboardReader reader(keyboard_, readFd_, std::make_unique<KeyDecoder>());
+  PosixKeySource reader(keyboard_, readFd_, std::make_unique<KeyDecoder>());
   Type("\x1b");
   EXPECT_EQ(keyboard_.ReadKey(), (KeyPress{27, scan::kEsc, 0}));
   Type("x");
@@ -117,7 +118,7 @@ TEST_F(KeyboardReaderTest, LoneEscArrivesOnceTheTimeoutPassed) {
 }
 
 TEST_F(KeyboardReaderTest, ClosingTheInputEndsItOnceTheQueueIsDrained) {
-  KeyboardReader reader(keyboard_, readFd_, std::make_unique<KeyDecoder>());
+  PosixKeySource reader(keyboard_, readFd_, std::make_unique<KeyDecoder>());
   Type("z\x1b");
   CloseWriteEnd();
   EXPECT_EQ(keyboard_.ReadKey(), (KeyPress{'z', 44, 0}));
@@ -127,7 +128,7 @@ TEST_F(KeyboardReaderTest, ClosingTheInputEndsItOnceTheQueueIsDrained) {
 }
 
 TEST_F(KeyboardReaderTest, TextInputMakesEveryLineEndOneEnter) {
-  KeyboardReader reader(keyboard_, readFd_, std::make_unique<TextKeyDecoder>());
+  PosixKeySource reader(keyboard_, readFd_, std::make_unique<TextKeyDecoder>());
   Type("h\xc3\xa9\r\n\x1b");
   CloseWriteEnd();
   // The last line, an ESC without its line end, is ended by Enter when the input ends.
@@ -149,7 +150,7 @@ TEST_F(KeyboardReaderTest, ArrivalFilterSwallowsKeysOnTheReadersThread) {
     filterThread = std::this_thread::get_id();
     return true;
   });
-  KeyboardReader reader(keyboard_, readFd_, std::make_unique<KeyDecoder>());
+  PosixKeySource reader(keyboard_, readFd_, std::make_unique<KeyDecoder>());
   Type("\023a\023");
   Type("b");
   EXPECT_EQ(keyboard_.ReadKey(), (KeyPress{'a', 30, 0}));
@@ -162,7 +163,7 @@ TEST_F(KeyboardReaderTest, ArrivalFilterSwallowsKeysOnTheReadersThread) {
 }
 
 TEST_F(KeyboardReaderTest, StopJoinsWhileTheReaderWaits) {
-  KeyboardReader reader(keyboard_, readFd_, std::make_unique<KeyDecoder>());
+  PosixKeySource reader(keyboard_, readFd_, std::make_unique<KeyDecoder>());
   reader.Stop();
   reader.Stop();
   // Nothing reads the input any more.
@@ -185,7 +186,7 @@ class KeyboardReaderSignalTest : public KeyboardReaderTest {
 };
 
 TEST_F(KeyboardReaderSignalTest, SigintIsTheCtrlBreakKeyPress) {
-  KeyboardReader reader(keyboard_, readFd_, std::make_unique<KeyDecoder>(), signals_.ReadFd());
+  PosixKeySource reader(keyboard_, readFd_, std::make_unique<KeyDecoder>(), signals_.ReadFd());
   Type("a");
   EXPECT_EQ(keyboard_.ReadKey(), (KeyPress{'a', 30, 0}));
   ASSERT_EQ(raise(SIGINT), 0);
@@ -198,7 +199,7 @@ TEST_F(KeyboardReaderSignalTest, SigtermSighupAndSigquitRequestTermination) {
     SCOPED_TRACE(signal);
     Keyboard keyboard;
     HangGuard guard(keyboard);
-    KeyboardReader reader(keyboard, readFd_, std::make_unique<KeyDecoder>(), signals_.ReadFd());
+    PosixKeySource reader(keyboard, readFd_, std::make_unique<KeyDecoder>(), signals_.ReadFd());
     ASSERT_EQ(raise(signal), 0);
     try {
       keyboard.ReadKey();
@@ -216,7 +217,7 @@ TEST_F(KeyboardReaderSignalTest, SigtermSighupAndSigquitRequestTermination) {
 TEST_F(KeyboardReaderSignalTest, ACallBegunAfterTheSignalIsInterrupted) {
   std::atomic<int> interruptions{0};
   const pthread_t programThread = pthread_self();
-  KeyboardReader reader(keyboard_, readFd_, std::make_unique<KeyDecoder>(), signals_.ReadFd(), {},
+  PosixKeySource reader(keyboard_, readFd_, std::make_unique<KeyDecoder>(), signals_.ReadFd(), {},
                         [&](int signal) {
                           ++interruptions;
                           pthread_kill(programThread, signal);
@@ -264,7 +265,7 @@ TEST(KeyboardReaderHangUpTest, ATerminalThatHangsUpRequestsTerminationBySighup) 
   ASSERT_EQ(tcsetattr(terminal, TCSANOW, &raw), 0);
   Keyboard keyboard;
   HangGuard guard(keyboard);
-  KeyboardReader reader(keyboard, terminal, std::make_unique<KeyDecoder>());
+  PosixKeySource reader(keyboard, terminal, std::make_unique<KeyDecoder>());
   pty.Type("a");
   EXPECT_EQ(keyboard.ReadKey(), (KeyPress{'a', 30, 0}));
   pty.CloseMaster();
@@ -283,7 +284,7 @@ TEST_F(KeyboardReaderSignalTest, ResizeContinueAndStopReachTheHostChangeHandler)
   std::mutex mutex;
   std::condition_variable changed;
   std::vector<int> seen;
-  KeyboardReader reader(keyboard_, readFd_, std::make_unique<KeyDecoder>(), signals_.ReadFd(),
+  PosixKeySource reader(keyboard_, readFd_, std::make_unique<KeyDecoder>(), signals_.ReadFd(),
                         [&](int signal) {
                           std::lock_guard lock(mutex);
                           seen.push_back(signal);

@@ -1,4 +1,4 @@
-#include "host/HostFiles.h"
+#include "host/PosixFileSystem.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -73,19 +73,19 @@ FileSystem::TransferResult Transferred(ssize_t count) {
 
 }  // namespace
 
-FileSystem::OpenResult HostFiles::OpenForReading(const std::string& path) {
+FileSystem::OpenResult PosixFileSystem::OpenForReading(const std::string& path) {
   // An open cannot be polled (a FIFO's waits for its other end): a request that came before
   // it is seen here, one during it interrupts it.
   if (signalFd_ >= 0) ThrowIfTerminationRequested();
   return OpenWith(path, O_RDONLY);
 }
 
-FileSystem::OpenResult HostFiles::OpenForWriting(const std::string& path) {
+FileSystem::OpenResult PosixFileSystem::OpenForWriting(const std::string& path) {
   if (signalFd_ >= 0) ThrowIfTerminationRequested();
   return OpenWith(path, O_WRONLY);
 }
 
-int HostFiles::Create(const std::string& path) {
+int PosixFileSystem::Create(const std::string& path) {
   if (signalFd_ >= 0) ThrowIfTerminationRequested();
   const int handle = RetryInterrupted(
       [&] { return ::open(path.c_str(), O_WRONLY | O_CREAT | kOpenFlags, kOrdinaryAttributes); });
@@ -94,18 +94,18 @@ int HostFiles::Create(const std::string& path) {
   return 0;
 }
 
-int HostFiles::CutTo(Handle handle, std::uint64_t length) {
+int PosixFileSystem::CutTo(Handle handle, std::uint64_t length) {
   const auto to = static_cast<off_t>(length);
   return RetryInterrupted([&] { return ::ftruncate(handle, to); }) == 0 ? 0 : errno;
 }
 
-FileSystem::TransferResult HostFiles::Read(Handle handle, char* buffer, std::size_t count) {
+FileSystem::TransferResult PosixFileSystem::Read(Handle handle, char* buffer, std::size_t count) {
   WaitUntilReady(handle, POLLIN);
   return Transferred(RetryInterrupted([&] { return ::read(handle, buffer, count); }));
 }
 
-FileSystem::TransferResult HostFiles::Write(Handle handle, const char* bytes, std::size_t count,
-                                            FileKind kind) {
+FileSystem::TransferResult PosixFileSystem::Write(Handle handle, const char* bytes,
+                                                  std::size_t count, FileKind kind) {
   WaitUntilReady(handle, POLLOUT);
   // A ready pipe takes PIPE_BUF bytes without waiting; more could wait after the poll, where a
   // signal no longer wakes it.
@@ -113,9 +113,9 @@ FileSystem::TransferResult HostFiles::Write(Handle handle, const char* bytes, st
   return Transferred(RetryInterrupted([&] { return ::write(handle, bytes, count); }));
 }
 
-FileSystem::TransferResult HostFiles::WriteWithin(Handle handle, const char* bytes,
-                                                  std::size_t count,
-                                                  std::chrono::milliseconds limit) {
+FileSystem::TransferResult PosixFileSystem::WriteWithin(Handle handle, const char* bytes,
+                                                        std::size_t count,
+                                                        std::chrono::milliseconds limit) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
   for (;;) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -135,7 +135,7 @@ FileSystem::TransferResult HostFiles::WriteWithin(Handle handle, const char* byt
   }
 }
 
-FileSystem::PositionResult HostFiles::NextWriteAt(Handle handle) {
+FileSystem::PositionResult PosixFileSystem::NextWriteAt(Handle handle) {
   const int flags = ::fcntl(handle, F_GETFL);
   if (flags < 0) return Failed<PositionResult>(errno);
   if ((flags & O_APPEND) != 0) {
@@ -148,7 +148,7 @@ FileSystem::PositionResult HostFiles::NextWriteAt(Handle handle) {
   return {static_cast<std::uint64_t>(at), 0};
 }
 
-void HostFiles::WaitUntilReady(Handle handle, short events) {
+void PosixFileSystem::WaitUntilReady(Handle handle, short events) {
   if (signalFd_ < 0) return;
   for (;;) {
     pollfd ready[2] = {{handle, events, 0}, {signalFd_, POLLIN, 0}};
@@ -165,24 +165,24 @@ void HostFiles::WaitUntilReady(Handle handle, short events) {
   }
 }
 
-int HostFiles::Close(Handle handle) {
+int PosixFileSystem::Close(Handle handle) {
   // Linux releases the descriptor even when close is interrupted; closing again could hit a
   // descriptor another open has reused, so EINTR counts as done.
   if (::close(handle) == -1 && errno != EINTR) return errno;
   return 0;
 }
 
-FileSystem::FactsResult HostFiles::FactsOfPath(const std::string& path) {
+FileSystem::FactsResult PosixFileSystem::FactsOfPath(const std::string& path) {
   struct stat status {};
   return FactsOf(RetryInterrupted([&] { return ::stat(path.c_str(), &status); }), status);
 }
 
-FileSystem::FactsResult HostFiles::FactsOfHandle(Handle handle) {
+FileSystem::FactsResult PosixFileSystem::FactsOfHandle(Handle handle) {
   struct stat status {};
   return FactsOf(RetryInterrupted([&] { return ::fstat(handle, &status); }), status);
 }
 
-void WriteUnlessStopped(HostFiles& files, FileSystem::Handle handle, std::string_view text) {
+void WriteUnlessStopped(PosixFileSystem& files, FileSystem::Handle handle, std::string_view text) {
   const bool afterStop = HostSignals::TerminationSignal() != 0;
   // A ready pipe or terminal takes what the files hand it without waiting.
   const FileKind kind = files.FactsOfHandle(handle).facts.kind;
@@ -207,11 +207,11 @@ void WriteWhole(int fd, std::string_view text) {
   }
 }
 
-std::size_t HostFiles::LongestPath() const {
+std::size_t PosixFileSystem::LongestPath() const {
   return PATH_MAX - 1;
 }
 
-std::optional<std::string> HostFiles::CurrentDirectory() {
+std::optional<std::string> PosixFileSystem::CurrentDirectory() {
   std::vector<char> buffer(PATH_MAX);
   if (::getcwd(buffer.data(), buffer.size()) == nullptr) return std::nullopt;
   return std::string(buffer.data());

@@ -1,4 +1,4 @@
-#include "screen/Terminal.h"
+#include "platform/Terminal.h"
 
 #include <algorithm>
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "screen/Terminal.h"
+#include "platform/Terminal.h"
 
 namespace zorbel {
 
@@ -39,15 +39,15 @@ namespace zorbel {
 // Once a write fails for a reason other than EINTR or EAGAIN the terminal is taken as gone and
 // nothing more is written; so it is once the program is asked to end (a terminating signal) and
 // a write has waited kEndingWriteLimit on a terminal that stopped reading.
-class TtyTerminal : public Terminal {
+class PosixTerminal : public Terminal {
  public:
   // Takes over the terminal on fd: autowrap off, scroll region rows 1-24, cursor hidden; and
   // keyboardFlags, when not 0, pushed for the kitty keyboard protocol.
-  explicit TtyTerminal(int fd, int keyboardFlags = 0);
-  ~TtyTerminal() override;  // Restore()
+  explicit PosixTerminal(int fd, int keyboardFlags = 0);
+  ~PosixTerminal() override;  // Restore()
 
-  TtyTerminal(const TtyTerminal&) = delete;
-  TtyTerminal& operator=(const TtyTerminal&) = delete;
+  PosixTerminal(const PosixTerminal&) = delete;
+  PosixTerminal& operator=(const PosixTerminal&) = delete;
 
   void Present(const ScreenImage& image, const ScreenDamage& damage) override;
   void Bell() override;

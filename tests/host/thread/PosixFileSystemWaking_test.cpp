@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "error/TerminationRequested.h"
-#include "host/HostFiles.h"
 #include "host/HostSignals.h"
+#include "host/PosixFileSystem.h"
 #include "support/TemporaryFolder.h"
 
 namespace zorbel {
@@ -98,7 +98,7 @@ int SignalOf(const std::function<void()>& call) {
 class HostFilesWakingTest : public ::testing::Test {
  protected:
   HostSignals signals_{HostSignals::Use::kCommandLine};
-  HostFiles files_{signals_.ReadFd()};
+  PosixFileSystem files_{signals_.ReadFd()};
   Pipe pipe_;
 };
 
@@ -250,7 +250,7 @@ TEST_F(HostFilesWakingTest, AMessageArrivesWholeThroughAPipeThatIsRead) {
 
 // Without the signal pipe (the dialogue's files) nothing of this applies: a write is whole.
 TEST(HostFilesTest, WithoutTheSignalPipeWritesAreWhole) {
-  HostFiles files;
+  PosixFileSystem files;
   Pipe pipe;
   const std::string bytes(3 * PIPE_BUF, 'b');
   const FileSystem::TransferResult toPipe =

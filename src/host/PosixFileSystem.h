@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "error/TerminationRequested.h"
-#include "runtime/FileSystem.h"
+#include "platform/FileSystem.h"
 
 namespace zorbel {
 
@@ -19,10 +19,10 @@ namespace zorbel {
 // ready goes through even then. Writes to a handle other than a regular file are then cut to
 // what a ready pipe takes without waiting, and an open after the request throws at once.
 // It keeps no state but the pipe's number, so that two threads may call it at once.
-class HostFiles : public FileSystem {
+class PosixFileSystem : public FileSystem {
  public:
-  HostFiles() = default;
-  explicit HostFiles(int signalFd) : signalFd_(signalFd) {}
+  PosixFileSystem() = default;
+  explicit PosixFileSystem(int signalFd) : signalFd_(signalFd) {}
 
   OpenResult OpenForReading(const std::string& path) override;
   OpenResult OpenForWriting(const std::string& path) override;
@@ -52,7 +52,7 @@ class HostFiles : public FileSystem {
 // a stop was requested before the call, only what the handle takes without waiting goes out,
 // and the rest is dropped. Any failure of the handle drops the rest quietly. For the command
 // line's messages on standard error.
-void WriteUnlessStopped(HostFiles& files, FileSystem::Handle handle, std::string_view text);
+void WriteUnlessStopped(PosixFileSystem& files, FileSystem::Handle handle, std::string_view text);
 
 // Every byte to a descriptor, interrupted writes retried; gives up quietly when the host takes
 // no more. For the program's own messages on the standard streams.

@@ -1,4 +1,4 @@
-#include "host/KeyboardReader.h"
+#include "host/PosixKeySource.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -21,7 +21,7 @@ constexpr std::size_t kReadSize = 256;
 
 }  // namespace
 
-KeyboardReader::KeyboardReader(Keyboard& keyboard, int inputFd,
+PosixKeySource::PosixKeySource(KeySink& keyboard, int inputFd,
                                std::unique_ptr<InputDecoder> decoder, int signalFd,
                                HostChangeHandler onHostChange, Interrupter interruptProgram,
                                std::string typedAhead)
@@ -42,20 +42,20 @@ KeyboardReader::KeyboardReader(Keyboard& keyboard, int inputFd,
   thread_ = std::thread([this] { Run(); });
 }
 
-KeyboardReader::~KeyboardReader() {
+PosixKeySource::~PosixKeySource() {
   Stop();
   close(stopReadFd_);
   close(stopWriteFd_);
 }
 
-void KeyboardReader::Stop() {
+void PosixKeySource::Stop() {
   if (!thread_.joinable()) return;
   char byte = 0;
   [[maybe_unused]] ssize_t written = write(stopWriteFd_, &byte, 1);
   thread_.join();
 }
 
-void KeyboardReader::Run() {
+void PosixKeySource::Run() {
   // The caught signals land on the program's thread, whose waiting calls they must interrupt.
   sigset_t all;
   sigfillset(&all);
@@ -87,11 +87,11 @@ void KeyboardReader::Run() {
   }
 }
 
-void KeyboardReader::SettleDeadline(Clock::time_point now) {
+void PosixKeySource::SettleDeadline(Clock::time_point now) {
   if (auto key = decoder_->Timeout(now)) keyboard_.Deliver(*key);
 }
 
-int KeyboardReader::PollTimeout(Clock::time_point now) const {
+int PosixKeySource::PollTimeout(Clock::time_point now) const {
   auto deadline = decoder_->Deadline();
   if (terminationSignal_ != 0 && interruptProgram_ && (!deadline || nextInterrupt_ < *deadline)) {
     deadline = nextInterrupt_;
@@ -102,7 +102,7 @@ int KeyboardReader::PollTimeout(Clock::time_point now) const {
   return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(*deadline - now).count());
 }
 
-bool KeyboardReader::ReadInput() {
+bool PosixKeySource::ReadInput() {
   std::array<char, kReadSize> buffer;
   ssize_t count = read(inputFd_, buffer.data(), buffer.size());
   if (count < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) return true;
@@ -120,31 +120,31 @@ bool KeyboardReader::ReadInput() {
   return true;
 }
 
-void KeyboardReader::Decode(std::string_view bytes) {
+void PosixKeySource::Decode(std::string_view bytes) {
   for (const KeyPress& key : decoder_->Feed(bytes, Clock::now()))
     keyboard_.Deliver(key);
 }
 
-void KeyboardReader::RequestTermination(int signal) {
+void PosixKeySource::RequestTermination(int signal) {
   keyboard_.RequestTermination(signal);
   if (terminationSignal_ != 0) return;
   terminationSignal_ = signal;
   nextInterrupt_ = Clock::now();
 }
 
-void KeyboardReader::InterruptWhenDue(Clock::time_point now) {
+void PosixKeySource::InterruptWhenDue(Clock::time_point now) {
   if (terminationSignal_ == 0 || !interruptProgram_ || now < nextInterrupt_) return;
   interruptProgram_(terminationSignal_);
   nextInterrupt_ = now + kInterruptInterval;
 }
 
-void KeyboardReader::EndInput() {
+void PosixKeySource::EndInput() {
   // What is pending (a lone ESC, a last line without its line end) was the last key.
   if (auto key = decoder_->Finish()) keyboard_.Deliver(*key);
   keyboard_.EndInput();
 }
 
-bool KeyboardReader::ServeSignals() {
+bool PosixKeySource::ServeSignals() {
   std::array<unsigned char, 32> signals;
   ssize_t count = read(signalFd_, signals.data(), signals.size());
   if (count < 0) return errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK;

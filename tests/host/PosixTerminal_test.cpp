@@ -1,4 +1,4 @@
-#include "host/TtyTerminal.h"
+#include "host/PosixTerminal.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -14,7 +14,7 @@
 #include "codepage/Cp437.h"
 #include "host/TerminalSizeQuery.h"
 #include "keyboard/Keyboard.h"
-#include "screen/TerminalSize.h"
+#include "platform/TerminalSize.h"
 #include "screen/TextScreen.h"
 #include "support/PseudoTerminal.h"
 #include "support/RandomScreenWork.h"
@@ -33,7 +33,7 @@ class TtyTerminalTest : public ::testing::Test {
  protected:
   TtyTerminalTest() {
     if (socketpair(AF_UNIX, SOCK_SEQPACKET, 0, fds_) != 0) ADD_FAILURE() << "socketpair";
-    terminal_ = std::make_unique<TtyTerminal>(fds_[0]);
+    terminal_ = std::make_unique<PosixTerminal>(fds_[0]);
   }
   ~TtyTerminalTest() override {
     terminal_.reset();
@@ -80,7 +80,7 @@ class TtyTerminalTest : public ::testing::Test {
   }
 
   int fds_[2] = {-1, -1};
-  std::unique_ptr<TtyTerminal> terminal_;
+  std::unique_ptr<PosixTerminal> terminal_;
   VtModel model_;
 };
 
@@ -397,7 +397,7 @@ TEST(TtyTerminalKeyboardFlags, PushedOnceAndPoppedAtEachHandBack) {
   };
   constexpr std::string_view kPush = "\x1b[>1u", kPop = "\x1b[<u";
   {
-    TtyTerminal terminal(fds[0], 1);
+    PosixTerminal terminal(fds[0], 1);
     EXPECT_EQ(written(), std::string(kPush) + std::string(kTakeOver));
     terminal.Repaint();  // a resize keeps the flags as they are
     EXPECT_EQ(count(written(), kPush), 0);
@@ -414,7 +414,7 @@ TEST(TtyTerminalKeyboardFlags, PushedOnceAndPoppedAtEachHandBack) {
     EXPECT_EQ(count(written(), kPop), 1);
   }  // the destructor restores again: nothing more
   EXPECT_EQ(written(), "");
-  TtyTerminal legacy(fds[0]);
+  PosixTerminal legacy(fds[0]);
   legacy.Restore();
   const std::string bytes = written();
   EXPECT_EQ(count(bytes, kPush) + count(bytes, kPop), 0) << "no flags where none are spoken";
@@ -433,7 +433,7 @@ TEST(TtyTerminalFailure, GoneTerminalStopsTheWrites) {
     return got > 0 ? std::string(buffer, static_cast<std::size_t>(got)) : std::string();
   };
   {
-    TtyTerminal terminal(full);            // its take-over write fails on the full device
+    PosixTerminal terminal(full);          // its take-over write fails on the full device
     ASSERT_EQ(dup2(live[0], full), full);  // the same descriptor now reaches a live socket
     terminal.Present(LetteredImage(), ScreenDamage::Whole());
     terminal.Bell();

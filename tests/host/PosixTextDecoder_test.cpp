@@ -1,4 +1,4 @@
-#include "host/IconvDecoder.h"
+#include "host/PosixTextDecoder.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -16,7 +16,7 @@ namespace {
 // Each code page of the language-driver table has a name that iconv(1) and the C library's
 // iconv both take; Mac Greek alone has none here.
 TEST(IconvDecoderTest, EveryCodePageHasANameIconvTakes) {
-  const IconvDecoder decoder;
+  const PosixTextDecoder decoder;
   std::vector<int> nameless;
   for (const int codePage : KnownCodePages()) {
     const auto encoding = EncodingOf(codePage);
@@ -33,7 +33,7 @@ TEST(IconvDecoderTest, EveryCodePageHasANameIconvTakes) {
 }
 
 TEST(IconvDecoderTest, DecodesOrTellsItCannot) {
-  const IconvDecoder decoder;
+  const PosixTextDecoder decoder;
   const struct {
     std::string encoding;
     std::string bytes;

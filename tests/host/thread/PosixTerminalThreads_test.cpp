@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "codepage/Cp437.h"
-#include "host/TtyTerminal.h"
+#include "host/PosixTerminal.h"
 #include "keyboard/Keyboard.h"
 #include "screen/TextScreen.h"
 #include "support/VtModel.h"
@@ -61,7 +61,7 @@ TEST(TtyTerminalWrites, FullPipeMeansPartialWritesAndRetriesUntilEverythingIsOut
   const ScreenImage image = BoxDrawingImage();
 
   std::thread writer([&] {
-    TtyTerminal terminal(fds[1]);
+    PosixTerminal terminal(fds[1]);
     terminal.Present(image, ScreenDamage::Whole());
     terminal.Restore();
     close(fds[1]);
@@ -94,7 +94,7 @@ TEST(TtyTerminalWrites, RepaintFromAnotherThreadKeepsTheScreenWhole) {
 
   ScreenImage finalImage;
   {
-    TtyTerminal terminal(fds[1]);
+    PosixTerminal terminal(fds[1]);
     Keyboard keyboard;
     TextScreen screen(terminal, keyboard);
     screen.OpenScreen();

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "screen/Terminal.h"
+#include "platform/Terminal.h"
 
 namespace zorbel {
 

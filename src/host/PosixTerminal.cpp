@@ -1,4 +1,4 @@
-#include "host/TtyTerminal.h"
+#include "host/PosixTerminal.h"
 
 #include <poll.h>
 #include <unistd.h>
@@ -11,8 +11,8 @@
 
 #include "codepage/Cp437.h"
 #include "host/HostSignals.h"
+#include "platform/TerminalSize.h"
 #include "screen/MemoryTerminal.h"
-#include "screen/TerminalSize.h"
 
 namespace zorbel {
 namespace {
@@ -56,7 +56,7 @@ char* PutNumber(char* to, int value) {
 
 }  // namespace
 
-TtyTerminal::TtyTerminal(int fd, int keyboardFlags) : fd_(fd), keyboardFlags_(keyboardFlags) {
+PosixTerminal::PosixTerminal(int fd, int keyboardFlags) : fd_(fd), keyboardFlags_(keyboardFlags) {
   std::string out;
   AppendKeyboardPush(out);
   out += kAttributesReset;  // colours an earlier program left would colour the whole screen
@@ -66,11 +66,11 @@ TtyTerminal::TtyTerminal(int fd, int keyboardFlags) : fd_(fd), keyboardFlags_(ke
   Send(out);
 }
 
-TtyTerminal::~TtyTerminal() {
+PosixTerminal::~PosixTerminal() {
   Restore();
 }
 
-void TtyTerminal::Present(const ScreenImage& image, const ScreenDamage& damage) {
+void PosixTerminal::Present(const ScreenImage& image, const ScreenDamage& damage) {
   const std::lock_guard lock(mutex_);
   if (restored_) return;
   // One buffer kept from update to update; the cells go in behind room for the hide sequence,
@@ -102,13 +102,13 @@ void TtyTerminal::Present(const ScreenImage& image, const ScreenDamage& damage) 
   if (hold_ == Hold::kNone) Send(std::string_view(cells).substr(start));
 }
 
-void TtyTerminal::Bell() {
+void PosixTerminal::Bell() {
   const std::lock_guard lock(mutex_);
   if (restored_ || hold_ != Hold::kNone) return;
   Send(std::string(kBell));
 }
 
-void TtyTerminal::Repaint(bool screenFits) {
+void PosixTerminal::Repaint(bool screenFits) {
   const std::lock_guard lock(mutex_);
   if (restored_) return;
   std::string out;
@@ -137,14 +137,14 @@ void TtyTerminal::Repaint(bool screenFits) {
   Send(out);
 }
 
-std::optional<std::string> TtyTerminal::ScreenHeldFromASmallWindow() const {
+std::optional<std::string> PosixTerminal::ScreenHeldFromASmallWindow() const {
   const std::lock_guard lock(mutex_);
   // A terminal that is gone takes no lines either.
   if (hold_ != Hold::kTooSmall || gone_) return std::nullopt;
   return ScreenRowsText(front_);
 }
 
-void TtyTerminal::Suspend() {
+void PosixTerminal::Suspend() {
   const std::lock_guard lock(mutex_);
   if (restored_) return;
   HandBack();
@@ -152,7 +152,7 @@ void TtyTerminal::Suspend() {
   hold_ = Hold::kStopped;
 }
 
-void TtyTerminal::Restore() {
+void PosixTerminal::Restore() {
   const std::lock_guard lock(mutex_);
   if (restored_) return;
   restored_ = true;
@@ -166,13 +166,13 @@ void TtyTerminal::Restore() {
   }
 }
 
-void TtyTerminal::AppendKeyboardPush(std::string& out) {
+void PosixTerminal::AppendKeyboardPush(std::string& out) {
   if (keyboardFlags_ == 0 || keyboardPushed_) return;
   out += "\x1b[>" + std::to_string(keyboardFlags_) + "u";
   keyboardPushed_ = true;
 }
 
-void TtyTerminal::HandBack() {
+void PosixTerminal::HandBack() {
   std::string out;
   if (keyboardPushed_) {
     // The shell gets its keyboard back as it was.
@@ -188,7 +188,7 @@ void TtyTerminal::HandBack() {
   Send(out);
 }
 
-void TtyTerminal::AppendFullRedraw(std::string& out) {
+void PosixTerminal::AppendFullRedraw(std::string& out) {
   out += kAttributesReset;  // before the erase, which blanks in the current colours
   out += kEraseDisplay;
   for (int row = 1; row <= kScreenRows; ++row) {
@@ -202,7 +202,7 @@ void TtyTerminal::AppendFullRedraw(std::string& out) {
   }
 }
 
-void TtyTerminal::AppendScroll(std::string& out, int rows) {
+void PosixTerminal::AppendScroll(std::string& out, int rows) {
   AppendMoveTo(out, kScrollingRows, 1);
   out.append(rows, kLineFeed);
   // A line feed may come back as CR LF from the tty's output processing: column 1 either way.
@@ -210,8 +210,8 @@ void TtyTerminal::AppendScroll(std::string& out, int rows) {
   ScrollRegion(front_, rows);
 }
 
-void TtyTerminal::AppendChangedCells(std::string& out, const ScreenImage& image,
-                                     const ScreenDamage& damage) {
+void PosixTerminal::AppendChangedCells(std::string& out, const ScreenImage& image,
+                                       const ScreenDamage& damage) {
   // Only the marked spans: a marked cell may still show what it showed, so each is compared.
   for (int row = damage.firstRow() + 1; row <= damage.endRow(); ++row) {
     const ScreenDamage::Span& span = damage.row(row - 1);
@@ -226,7 +226,7 @@ void TtyTerminal::AppendChangedCells(std::string& out, const ScreenImage& image,
   }
 }
 
-void TtyTerminal::AppendCursor(std::string& out, const ScreenImage& image) {
+void PosixTerminal::AppendCursor(std::string& out, const ScreenImage& image) {
   cursorRow_ = image.cursorRow;
   cursorColumn_ = image.cursorColumn;
   if (!image.cursorVisible) {
@@ -244,7 +244,7 @@ void TtyTerminal::AppendCursor(std::string& out, const ScreenImage& image) {
   }
 }
 
-void TtyTerminal::AppendMoveTo(std::string& out, int row, int column) {
+void PosixTerminal::AppendMoveTo(std::string& out, int row, int column) {
   if (terminalCursor_.known && terminalCursor_.row == row && terminalCursor_.column == column) {
     return;
   }
@@ -258,7 +258,7 @@ void TtyTerminal::AppendMoveTo(std::string& out, int row, int column) {
   terminalCursor_ = {row, column, true};
 }
 
-void TtyTerminal::AppendGlyph(std::string& out, int row, int column, uint8_t code) {
+void PosixTerminal::AppendGlyph(std::string& out, int row, int column, uint8_t code) {
   AppendMoveTo(out, row, column);
   if (code >= 0x20 && code < 0x7F) {
     out += static_cast<char>(code);  // the glyphs of 32-126 are ASCII's own
@@ -273,7 +273,7 @@ void TtyTerminal::AppendGlyph(std::string& out, int row, int column, uint8_t cod
   }
 }
 
-void TtyTerminal::Send(std::string_view out) {
+void PosixTerminal::Send(std::string_view out) {
   std::string_view rest = out;
   while (!rest.empty() && !gone_) {
     const ssize_t written = write(fd_, rest.data(), rest.size());
@@ -291,7 +291,7 @@ void TtyTerminal::Send(std::string_view out) {
   }
 }
 
-void TtyTerminal::GiveUpWhenEndingTooLong() {
+void PosixTerminal::GiveUpWhenEndingTooLong() {
   // A terminal that stopped reading (flow control, a stalled emulator) holds a write for ever;
   // the interruptions that come once the program is asked to end bound the wait.
   if (HostSignals::TerminationSignal() == 0) return;
