@@ -9,8 +9,10 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "ZorbelSession.h"
+#include "host/KittyKeyboard.h"
 #include "support/DbfTable.h"
 
 namespace zorbel::e2e {
@@ -91,6 +93,26 @@ INSTANTIATE_TEST_SUITE_P(Terminals, KittyStart,
                                                         QueryAnswers::kDeviceAttributes, 0},
                                            TerminalKind{"AnswersNothing", QueryAnswers::kNone, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A terminal whose answer the start's wait cuts in two: the start of kitty's answer in time, its
+// rest and the device attributes a tenth of a second after the wait's end. The answer is read to
+// its end, the protocol taken, and the name typed at once is all the prompt shows.
+TEST(KittyAnswerAcrossTheWait, IsReadToItsEndAndNothingOfItIsTyped) {
+  RunFolder folder;
+  folder.Write("people.dbf", SampleTable(3).Bytes());
+  PtyScreen screen(On(folder, QueryAnswers::kNone));  // the test answers in its stead
+  ASSERT_TRUE(screen.WaitUntil([&] { return Count(screen.Output(), kQuery) == 1; }));
+  screen.SendKeys("\x1b[?0");
+  std::this_thread::sleep_for(kKittyKeyboardWait + std::chrono::milliseconds{100});
+  screen.SendKeys("u\x1b[?62;22c");
+  TypeLine(screen, "people.dbf");
+  ASSERT_TRUE(WaitForPrompt(screen, 9, kOutputPrompt)) << screen.ScreenText();
+  EXPECT_EQ(Cells(screen, 7, kAnswerColumn, 11), "people.dbf ");
+  TypeLine(screen, "o.txt");
+  ExpectExitCode(screen, 0);
+  EXPECT_EQ(folder.Read("o.txt"), SampleTable(3).ExpectedText());
+  ExpectPushedAndPoppedOnce(screen);
+}
 
 // zorbel on a kitty terminal, started by the test.
 class OnKitty : public ::testing::Test {
