@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -100,6 +101,38 @@ TEST(TableLayoutModel, CodePageFromTheLanguageDriverByte) {
   table.fields = {{"A", 'C', 2}};
   table.languageDriver = 0xC9;
   EXPECT_EQ(LayoutOf(table).codePage, 1251);
+}
+
+// Each code page by the name iconv knows it by, the one the JSON gives a receiver to convert
+// with: a name of another code page that iconv also takes would turn the text into the wrong
+// characters without a complaint.
+TEST(TableLayoutModel, EveryCodePageHasItsIconvName) {
+  const struct {
+    int codePage;
+    std::optional<std::string> encoding;
+  } cases[] = {
+      {437, "CP437"},        {850, "CP850"},          {1252, "CP1252"},
+      {10000, "MACINTOSH"},  {865, "CP865"},          {932, "CP932"},
+      {863, "CP863"},        {852, "CP852"},          {860, "CP860"},
+      {866, "CP866"},        {936, "CP936"},          {949, "CP949"},
+      {950, "CP950"},        {874, "CP874"},          {861, "CP861"},
+      {737, "CP737"},        {857, "CP857"},          {1255, "CP1255"},
+      {1256, "CP1256"},      {10007, "MAC-CYRILLIC"}, {10029, "MAC-CENTRALEUROPE"},
+      {10006, std::nullopt},  // Mac Greek: the C library has no table for it
+      {1250, "CP1250"},      {1251, "CP1251"},        {1254, "CP1254"},
+      {1253, "CP1253"},      {1257, "CP1257"},
+  };
+  std::vector<int> codePages;
+  for (const auto& c : cases) {
+    EXPECT_EQ(EncodingOf(c.codePage), c.encoding) << c.codePage;
+    codePages.push_back(c.codePage);
+  }
+  // Every code page a driver byte gives is among them.
+  std::vector<int> known = KnownCodePages();
+  std::sort(known.begin(), known.end());
+  std::sort(codePages.begin(), codePages.end());
+  EXPECT_EQ(known, codePages);
+  EXPECT_EQ(EncodingOf(0), std::nullopt);
 }
 
 // A header with no room for a descriptor list is no layout; the source's own failure (here a
