@@ -188,13 +188,13 @@ TEST_F(CommandConversionTest, TableCutBelowTheReadPositionIsCutShort) {
 
 // The host's files; each read takes at most the next of the lengths given, as a pipe hands over
 // what its writer wrote, and whole reads once they are used up.
-class PieceReadFiles : public HostFiles {
+class PieceReadFiles : public PosixFileSystem {
  public:
   explicit PieceReadFiles(std::vector<std::size_t> pieces) : pieces_(std::move(pieces)) {}
 
   TransferResult Read(Handle handle, char* buffer, std::size_t count) override {
     if (next_ < pieces_.size()) count = std::min(count, pieces_[next_++]);
-    return HostFiles::Read(handle, buffer, count);
+    return PosixFileSystem::Read(handle, buffer, count);
   }
 
  private:
