@@ -22,7 +22,7 @@ TEST(HostErrorWordsTest, PlainWordsForEachError) {
       {ENOSPC, "the medium is full"},
       {EDQUOT, "the medium is full"},
       {EFBIG, "file too large"},
-      {EPIPE, "the reader closed the pipe"},
+      {EPIPE, "the reader went away"},
       {EROFS, "a read-only file system"},
       {ENAMETOOLONG, "the name is too long"},
       {ELOOP, "too many links on the way"},
