@@ -3,9 +3,14 @@
 #include <string>
 
 #include "command/LineEnd.h"
-#include "table/NumberText.h"
 
 namespace zorbel {
+
+// A whole number with a comma every three digits: the one style of every number in a message.
+std::string WithThousands(long long value);
+
+// A byte as "0x72", as a version byte is named.
+std::string HexByte(unsigned char byte);
 
 // "1 record", "2,000 records".
 std::string RecordsWord(unsigned long long count);
