@@ -2,12 +2,16 @@
 
 #include <string_view>
 
+#include "version/ProgramVersion.h"
+
 namespace zorbel {
 
 // As GNU tools give it: the name and version, the copyright, the license in one line.
 inline constexpr std::string_view kVersionText =
-    "zorbel 1.0\n"
-    "Copyright (C) 2026 The zorbel developers\n"
+    // clang-format off
+    "zorbel " ZORBEL_VERSION "\n"
+    "Copyright (C) " ZORBEL_YEAR " The zorbel developers\n"
+    // clang-format on
     "License MIT <https://opensource.org/licenses/MIT>: free to use, change and share; "
     "no warranty.\n";
 

@@ -7,6 +7,7 @@
 #include "command/LayoutCsv.h"
 #include "command/LayoutJson.h"
 #include "command/LayoutText.h"
+#include "command/LayoutWarningWords.h"
 #include "command/StreamNames.h"
 #include "command/TableFile.h"
 #include "command/WriteEvery.h"
@@ -49,7 +50,7 @@ TableLayout ReadLayoutOf(TableFile& table, const TextDecoder& decoder) {
     return ReadLayout(
         table, [&table](const TableHeader& header) { table.KnowFigures(header); }, decoder);
   } catch (const LayoutFailure& failure) {
-    throw CommandFailure(FailedSide::kTable, table.nameShown(), failure.what());
+    throw CommandFailure(FailedSide::kTable, table.nameShown(), FailureWords(failure));
   }
 }
 
@@ -65,7 +66,7 @@ int ShowLayoutOnCommandLine(const LayoutRequest& request, CommandHost& host) {
         TableFile table = OpenTableFile(name, host);
         table.CheckIsTable();
         const TableLayout layout = ReadLayoutOf(table, host.Decoder());
-        for (const std::string& warning : layout.warnings)
+        for (const std::string& warning : WarningsWords(layout.warnings))
           host.WriteStandardError("zorbel: " + shown + ": warning: " + warning + "\n");
         std::string text = FormOf(request, shown, layout);
         if (array) {
