@@ -1,8 +1,6 @@
 #include "command/CommandLine.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <iterator>
 #include <optional>
 #include <utility>
@@ -11,7 +9,7 @@
 #include "command/CommandConversion.h"
 #include "command/CommandTexts.h"
 #include "command/LayoutCommand.h"
-#include "command/WriteEvery.h"
+#include "command/Print.h"
 #include "error/ExitStatus.h"
 #include "error/TerminationRequested.h"
 
@@ -23,17 +21,6 @@ std::string Quoted(std::string_view argument) {
   quoted.append(argument);
   quoted.push_back('\'');
   return quoted;
-}
-
-// Writes a text that is the whole of the form's output; a failed write is told in the words of
-// the host, as other tools tell it.
-int Print(CommandHost& host, std::string_view text) {
-  std::size_t done = 0;
-  const int error = WriteEvery(host.Files(), host.StandardOutput(), text, done, FileKind::kOther);
-  if (error == 0) return exit_status::kNormal;
-  if (error == EPIPE) return exit_status::kSignalBase + host.BrokenPipeSignal();
-  host.WriteStandardError("zorbel: write error: " + std::string(std::strerror(error)) + "\n");
-  return exit_status::kFailure;
 }
 
 int RunForm(const CommandForm& form, CommandHost& host) {

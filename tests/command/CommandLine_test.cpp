@@ -323,15 +323,20 @@ TEST(CommandLineTest, AFileTheHostHoldsIsRefusedOnEitherSide) {
   }
 }
 
-// A --help or --version that the medium does not take is told in the host's words.
-TEST(CommandLineTest, AFailedWriteOfTheHelpIsTold) {
-  for (const std::string_view form : {"--help", "--version"}) {
+// Whatever a form prints on standard output, a medium that does not take it is told in one
+// wording, as other tools tell it.
+TEST(CommandLineTest, AFailedWriteOfWhatAFormPrintsIsTold) {
+  TemporaryFolder folder("zorbel-command-full-");
+  std::ofstream("t.dbf", std::ios::binary) << SampleTable(2).Bytes();
+  for (const std::vector<std::string_view>& arguments :
+       {std::vector<std::string_view>{"--help"}, std::vector<std::string_view>{"--version"},
+        std::vector<std::string_view>{"--layout", "t.dbf"},
+        std::vector<std::string_view>{"--layout", "--json", "t.dbf", "t.dbf"}}) {
     GatheringCommandHost host;
     host.standardOutput = open("/dev/full", O_WRONLY | O_CLOEXEC);
     ASSERT_GE(host.standardOutput, 0);
-    const std::vector<std::string_view> arguments{form};
-    EXPECT_EQ(RunCommandLine(arguments, host), 1) << form;
-    EXPECT_EQ(host.errors, "zorbel: write error: No space left on device\n") << form;
+    EXPECT_EQ(RunCommandLine(arguments, host), 1) << arguments.back();
+    EXPECT_EQ(host.errors, "zorbel: write error: No space left on device\n") << arguments.back();
     close(host.standardOutput);
   }
 }
