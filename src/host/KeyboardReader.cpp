@@ -153,10 +153,11 @@ bool KeyboardReader::ServeSignals() {
     int signal = signals[static_cast<std::size_t>(i)];
     if (signal == SIGINT) {
       keyboard_.Deliver(kCtrlBreak);
-    } else if (signal == SIGTERM || signal == SIGHUP || signal == SIGQUIT) {
+    } else if (signal == SIGWINCH || signal == SIGCONT || signal == SIGTSTP) {
+      if (onHostChange_) onHostChange_(signal);
+    } else {
+      // Every other signal the pipe carries is caught to end the program.
       RequestTermination(signal);
-    } else if ((signal == SIGWINCH || signal == SIGCONT || signal == SIGTSTP) && onHostChange_) {
-      onHostChange_(signal);
     }
   }
   return true;

@@ -17,11 +17,11 @@ namespace zorbel {
 // press to the keyboard (its arrival filter runs on this thread), and turns the caught signals
 // into what they mean for the program:
 //   SIGINT            the Ctrl+Break key press;
-//   SIGTERM, SIGHUP, SIGQUIT
-//                     a termination request to the keyboard;
 //   SIGWINCH, SIGCONT, SIGTSTP
 //                     the host-change handler (repaint; after SIGCONT also raw mode again;
-//                     SIGTSTP: hand the terminal back and stop).
+//                     SIGTSTP: hand the terminal back and stop);
+//   any other         a termination request to the keyboard (SIGTERM, SIGHUP, SIGQUIT and the
+//                     other terminating signals of HostSignals).
 // At the end of the input, after a last pending key, the keyboard learns that input has ended;
 // signals are still served after that. A terminal input that ends or fails with EIO has hung
 // up: that is a termination request for SIGHUP. From a termination request on, the interrupter

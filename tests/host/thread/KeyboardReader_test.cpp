@@ -54,6 +54,19 @@ class HangGuard {
   std::thread thread_;
 };
 
+// The keyboard's next read ends the program by the signal instead of giving a key.
+::testing::AssertionResult ReadEndsBy(Keyboard& keyboard, int signal) {
+  try {
+    const KeyPress key = keyboard.ReadKey();
+    return ::testing::AssertionFailure() << "ReadKey returned the key " << int{key.character};
+  } catch (const TerminationRequested& request) {
+    if (request.signal == signal) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "ended by signal " << request.signal;
+  } catch (const InputEnded&) {
+    return ::testing::AssertionFailure() << "the termination request never arrived";
+  }
+}
+
 class KeyboardReaderTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -193,21 +206,15 @@ TEST_F(KeyboardReaderSignalTest, SigintIsTheCtrlBreakKeyPress) {
   EXPECT_FALSE(keyboard_.KeyWaiting());
 }
 
-TEST_F(KeyboardReaderSignalTest, SigtermSighupAndSigquitRequestTermination) {
-  for (int signal : {SIGTERM, SIGHUP, SIGQUIT}) {
+// SIGTERM, SIGHUP, SIGQUIT and every other one that ends a program by default.
+TEST_F(KeyboardReaderSignalTest, EveryTerminatingSignalRequestsTermination) {
+  for (int signal : HostSignals::Terminating(HostSignals::Use::kDialogue)) {
     SCOPED_TRACE(signal);
     Keyboard keyboard;
     HangGuard guard(keyboard);
     KeyboardReader reader(keyboard, readFd_, std::make_unique<KeyDecoder>(), signals_.ReadFd());
     ASSERT_EQ(raise(signal), 0);
-    try {
-      keyboard.ReadKey();
-      ADD_FAILURE() << "ReadKey returned a key";
-    } catch (const TerminationRequested& request) {
-      EXPECT_EQ(request.signal, signal);
-    } catch (const InputEnded&) {
-      ADD_FAILURE() << "the termination request never arrived";
-    }
+    EXPECT_TRUE(ReadEndsBy(keyboard, signal));
   }
 }
 
@@ -268,14 +275,7 @@ TEST(KeyboardReaderHangUpTest, ATerminalThatHangsUpRequestsTerminationBySighup) 
   pty.Type("a");
   EXPECT_EQ(keyboard.ReadKey(), (KeyPress{'a', 30, 0}));
   pty.CloseMaster();
-  try {
-    keyboard.ReadKey();
-    ADD_FAILURE() << "ReadKey returned a key";
-  } catch (const TerminationRequested& request) {
-    EXPECT_EQ(request.signal, SIGHUP);
-  } catch (const InputEnded&) {
-    ADD_FAILURE() << "a hang-up was taken for the end of a redirected input";
-  }
+  EXPECT_TRUE(ReadEndsBy(keyboard, SIGHUP)) << "a hang-up is no end of a redirected input";
   reader.Stop();
 }
 
