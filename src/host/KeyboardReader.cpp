@@ -102,7 +102,15 @@ int KeyboardReader::PollTimeout(Clock::time_point now) const {
   return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(*deadline - now).count());
 }
 
+void KeyboardReader::LeaveInputUnread() {
+  std::lock_guard lock(inputMutex_);
+  inputLeft_ = true;
+}
+
 bool KeyboardReader::ReadInput() {
+  // Held over the read, so that none is under way once LeaveInputUnread returns.
+  std::lock_guard lock(inputMutex_);
+  if (inputLeft_) return false;
   std::array<char, kReadSize> buffer;
   ssize_t count = read(inputFd_, buffer.data(), buffer.size());
   if (count < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) return true;

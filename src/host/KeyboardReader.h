@@ -4,6 +4,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -52,6 +53,12 @@ class KeyboardReader {
   // Wakes the thread and joins it; keys not yet read stay unread. Further calls do nothing.
   void Stop();
 
+  // From the return on, the input is read no more while signals are still served: for the
+  // program's last writes, which follow the terminal's hand-back and which a stop must still end,
+  // so that nothing typed for the shell meanwhile is taken. Before raw mode is handed back, so
+  // that no read is left waiting for a whole line.
+  void LeaveInputUnread();
+
   // Both ends of the thread's wake pipe, which no file channel may open.
   std::array<int, 2> WakePipeFds() const noexcept { return {stopReadFd_, stopWriteFd_}; }
 
@@ -75,6 +82,8 @@ class KeyboardReader {
   Interrupter interruptProgram_;
   std::string typedAhead_;
   const bool inputIsTerminal_;
+  std::mutex inputMutex_;
+  bool inputLeft_ = false;  // under inputMutex_
   int terminationSignal_ = 0;
   InputDecoder::Clock::time_point nextInterrupt_;
   int stopReadFd_ = -1;

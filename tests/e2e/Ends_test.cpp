@@ -1,6 +1,6 @@
 // The real zorbel ended from outside in every state it can wait in: a blocked open or read, a
-// terminal that stopped reading, a terminal that hangs up; by each signal that ends a program
-// by default; and stopped during a copy.
+// terminal that stopped reading, a terminal that hangs up, a standard output or error nobody
+// reads; by each signal that ends a program by default; and stopped during a copy.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -151,6 +151,65 @@ TEST_P(DefaultEnd, EverySignalThatEndsAProgramHandsTheTerminalBack) {
     ASSERT_TRUE(WaitForPrompt(screen, 7, kTablePrompt)) << screen.ScreenText();
     screen.SendSignal(ending.signal);
     ExpectOrderlyEnd(screen, ending.signal);
+  }
+}
+
+// Stop signals for the waits outside the screen: plain ones and one that only the wider set
+// catches.
+const EndingSignal kStreamStops[] = {
+    {"Sigterm", SIGTERM}, {"Sighup", SIGHUP}, {"Sigusr1", SIGUSR1}};
+
+ZORBEL_SUITE_ON_EACH_BUILD(FullStreamEnd);
+
+// The keys come from the terminal and the screen goes to a pipe nobody reads, so that the last
+// screen waits to be written, the terminal already handed back: a stop ends that wait. A stop
+// that ends the dialogue at a prompt gives the last screen up instead of waiting for the pipe.
+TEST_P(FullStreamEnd, AStopEndsTheLastScreenWaitingForAFullStandardOutput) {
+  for (const bool atThePrompt : {false, true}) {
+    for (const EndingSignal& stop : kStreamStops) {
+      SCOPED_TRACE(std::string(stop.name) + (atThePrompt ? " at the prompt" : " after the copy"));
+      RunFolder folder;
+      const DbfTable table = SampleTable(4);
+      folder.Write("table.dbf", table.Bytes());
+      FullPipe output;
+      PtyLaunch launch = ZorbelIn(folder);
+      launch.standardOutputFd = output.fds[1];
+      PtyScreen screen(launch);
+      // The notice that the screen goes elsewhere, on the terminal.
+      ASSERT_TRUE(
+          screen.WaitUntil([&] { return screen.Output().find('\n') != std::string::npos; }));
+      if (!atThePrompt) {
+        TypeLine(screen, "table.dbf");
+        TypeLine(screen, "out.txt");
+        ASSERT_TRUE(screen.WaitUntil([&] {
+          return folder.Read("out.txt") == table.ExpectedText();
+        })) << "the copy did not end";
+      }
+      ASSERT_TRUE(screen.WaitUntil([&] { return screen.ProcessState() == 'S'; }));
+      EXPECT_EQ(screen.TerminalSettings().c_lflag & ICANON, atThePrompt ? 0u : ICANON)
+          << "raw at the prompt, handed back before the last screen";
+      screen.SendSignal(stop.signal);
+      ExpectEndBySignal(screen, stop.signal);
+    }
+  }
+}
+
+// The screen goes to a file and the notice saying so to a standard error nobody reads: the
+// terminal is raw while the notice waits; a stop ends the wait and hands the terminal back.
+TEST_P(FullStreamEnd, AStopEndsTheNoticeWaitingForAFullStandardError) {
+  for (const EndingSignal& stop : kStreamStops) {
+    SCOPED_TRACE(stop.name);
+    RunFolder folder;
+    FullPipe error;
+    PtyLaunch launch = ZorbelIn(folder);
+    launch.standardOutputFile = folder.PathOf("screen.txt");
+    launch.standardErrorFd = error.fds[1];
+    PtyScreen screen(launch);
+    ASSERT_TRUE(screen.WaitUntil([&] {
+      return (screen.TerminalSettings().c_lflag & ICANON) == 0 && screen.ProcessState() == 'S';
+    })) << "raw mode never came";
+    screen.SendSignal(stop.signal);
+    ExpectEndBySignal(screen, stop.signal);
   }
 }
 

@@ -260,6 +260,27 @@ TEST_F(KeyboardReaderSignalTest, ACallBegunAfterTheSignalIsInterrupted) {
   close(blocked[1]);
 }
 
+// After the hand-back the input is left to the shell, while a stop still interrupts the
+// program's last writes.
+TEST_F(KeyboardReaderSignalTest, InputLeftUnreadWhileSignalsAreStillServed) {
+  std::atomic<int> interruptions{0};
+  KeyboardReader reader(keyboard_, readFd_, std::make_unique<KeyDecoder>(), signals_.ReadFd(), {},
+                        [&](int) { ++interruptions; });
+  Type("a");
+  EXPECT_EQ(keyboard_.ReadKey(), (KeyPress{'a', 30, 0}));
+  reader.LeaveInputUnread();
+  Type("bc");
+  ASSERT_EQ(raise(SIGUSR1), 0);
+  EXPECT_TRUE(ReadEndsBy(keyboard_, SIGUSR1)) << "nothing read after the input was left";
+  reader.Stop();
+  EXPECT_GE(interruptions.load(), 1);
+  // Without waiting: a reader that took the bytes leaves the pipe empty.
+  ASSERT_EQ(fcntl(readFd_, F_SETFL, O_NONBLOCK), 0);
+  char typed[4] = {};
+  EXPECT_EQ(read(readFd_, typed, sizeof typed), 2) << "what was typed stays for the next reader";
+  EXPECT_EQ(std::string_view(typed, 2), "bc");
+}
+
 // A terminal that hangs up is SIGHUP, whether its signal comes first, later or never.
 TEST(KeyboardReaderHangUpTest, ATerminalThatHangsUpRequestsTerminationBySighup) {
   testing::PseudoTerminal pty;
