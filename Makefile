@@ -78,7 +78,7 @@ test: deps
 	cmake -S . -B $(TSAN) -DCMAKE_BUILD_TYPE=Debug -DZORBEL_TESTS=ON -DZORBEL_SANITIZER=thread -DZORBEL_WERROR=ON
 	$(RELEASE_BUILD) > $(RELEASE)/build.log 2>&1 & release=$$!; \
 	{ cmake --build $(TSAN) -j $(JOBS) --target keyboard_thread_tests host_thread_tests runtime_thread_tests \
-	    command_thread_tests && \
+	    dialogue_thread_tests command_thread_tests && \
 	  ctest --test-dir $(TSAN) --output-on-failure --timeout $(TEST_TIMEOUT) -j $(JOBS) -L '_thread_tests$$'; } > $(TSAN)/test.log 2>&1 & \
 	threads=$$!; \
 	cmake --build $(ASAN) -j $(JOBS); built=$$?; \

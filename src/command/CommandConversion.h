@@ -16,10 +16,13 @@ struct ConversionRequest {
   bool quiet = false;
   bool skipDeleted = false;
   LineEnd lineEnd = LineEnd::kCrLf;
+
+  friend bool operator==(const ConversionRequest&, const ConversionRequest&) = default;
 };
 
 // The exit status: 0, 1 after a failure (one line on standard error), 128 + n after stop
-// signal n, 128 + SIGPIPE when the reader of the output went away. The output is opened only
+// signal n, 128 + SIGPIPE when the reader of the output went away (told for an output named,
+// not for standard output). The output is opened only
 // once the table's header was read and checked.
 int ConvertOnCommandLine(const ConversionRequest& request, CommandHost& host);
 

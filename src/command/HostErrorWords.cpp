@@ -22,7 +22,7 @@ std::string HostErrorWords(int error) {
     case EFBIG:
       return "file too large";
     case EPIPE:
-      return "the reader closed the pipe";
+      return "the reader went away";
     case EROFS:
       return "a read-only file system";
     case ENAMETOOLONG:

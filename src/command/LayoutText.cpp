@@ -38,7 +38,7 @@ std::string RightAligned(const std::string& text, std::size_t width) {
   return text.size() < width ? std::string(width - text.size(), ' ') + text : text;
 }
 
-// A row's name: a column of its own even when the name is empty, so that awk counts alike.
+// A row's name: a dash where it is empty, so that the eye still finds one under the title.
 std::string NameInRow(const FieldLayout& field) {
   return field.name.empty() ? "-" : field.name;
 }
@@ -48,7 +48,7 @@ std::string NameInRow(const FieldLayout& field) {
 std::string LayoutText(const std::string& tableShown, const TableLayout& layout, LineEnd lineEnd) {
   const TableHeader& header = layout.header;
   std::string text =
-      tableShown + ": " + layout.versionName +
+      tableShown + ": " + VersionShown(layout) +
       ", last updated: " + LastUpdate(header).value_or("not given") +
       ", code page: " + (layout.codePage ? std::to_string(*layout.codePage) : "not given") + ", " +
       RecordsWord(header.recordCount) + ", header " + BytesWord(header.headerLength) + ", record " +

@@ -25,6 +25,7 @@ LineWriter::LineWriter(CommandHost& host, OpenedOutput output)
       nameShown_(std::move(output.nameShown)),
       kind_(output.kind),
       start_(output.start),
+      formerLength_(output.formerLength),
       lineLength_(output.lines.dataLength + NameOf(output.lines.end).bytes.size()) {
   const std::string_view bytes = NameOf(output.lines.end).bytes;
   std::copy(bytes.begin(), bytes.end(), lineEnd_.begin());
@@ -122,9 +123,13 @@ bool LineWriter::FinishLine() {
 
 void LineWriter::Failed(int error) {
   if (error == EPIPE) throw ReaderGone{};
-  // A failure cutting it says less than the one being reported.
+  // Only what this run wrote past the file's former end is cut: the bytes inside it that
+  // zorbel never reached are the file's own. A failure cutting it says less than the one being
+  // reported.
   if (regular() && lineLength_ != 0 && handle_.IsOpen()) {
-    files_.CutTo(handle_.get(), start_ + LinesWritten() * lineLength_);
+    const unsigned long long lines = LinesWritten();
+    const uint64_t wholeLinesEnd = lines == 0 ? 0 : start_ + lines * lineLength_;
+    files_.CutTo(handle_.get(), std::max(formerLength_, wholeLinesEnd));
   }
   throw CommandFailure(FailedSide::kOutput, nameShown_, HostErrorWords(error));
 }

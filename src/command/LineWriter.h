@@ -32,15 +32,16 @@ struct OpenedOutput {
   OwnedHandle handle;
   std::string nameShown;
   FileKind kind = FileKind::kOther;
-  uint64_t start = 0;  // where the first line lands in a regular file
+  uint64_t start = 0;         // where the first line lands in a regular file
+  uint64_t formerLength = 0;  // of a regular file, before the first line
   LineForm lines;
 };
 
 // The converted lines, gathered in one large block and written a block at a time. Only whole
 // lines are ever handed to the file; a failed write leaves a regular file at its last whole
-// line. To a regular file a full block is written on a thread while the next one fills; its
-// failure is told at the next block or at the close. Failures throw CommandFailure, or
-// ReaderGone for a pipe whose reader went away.
+// line, or at its former length where that lies further. To a regular file a full block is
+// written on a thread while the next one fills; its failure is told at the next block or at the
+// close. Failures throw CommandFailure, or ReaderGone for a pipe whose reader went away.
 class LineWriter {
  public:
   LineWriter(CommandHost& host, OpenedOutput output);
@@ -104,6 +105,7 @@ class LineWriter {
   std::string nameShown_;
   FileKind kind_;
   uint64_t start_;
+  uint64_t formerLength_;
   std::array<char, kLongestLineEnd> lineEnd_{};
   std::size_t lineLength_;  // the data and its end
   // Not cleared: only the bytes Put fills are ever written. The first is made here, the others

@@ -2,7 +2,7 @@
 
 #include "command/CommandFailure.h"
 #include "command/NumberWords.h"
-#include "table/TableLayout.h"
+#include "table/TableFormats.h"
 #include "table/TableRecognition.h"
 
 namespace zorbel {

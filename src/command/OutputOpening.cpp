@@ -36,7 +36,7 @@ LineWriter OpenOutput(const std::string& name, const FileFacts& table, LineForm 
       if (at.error != 0) throw failed(at.error);
       start = at.offset;
     }
-    return LineWriter(host, {std::move(handle), shown, kind, start, lines});
+    return LineWriter(host, {std::move(handle), shown, kind, start, file.facts.size, lines});
   }
   if (isTable(files.FactsOfPath(name))) throw itself();
   FileSystem::OpenResult opened = files.OpenForWriting(name);
@@ -56,7 +56,7 @@ LineWriter OpenOutput(const std::string& name, const FileFacts& table, LineForm 
   if (file.facts.kind == FileKind::kRegular && file.facts.size != 0) {
     if (const int error = files.CutTo(handle.get(), 0); error != 0) throw failed(error);
   }
-  return LineWriter(host, {std::move(handle), shown, file.facts.kind, 0, lines});
+  return LineWriter(host, {std::move(handle), shown, file.facts.kind, 0, 0, lines});
 }
 
 }  // namespace zorbel

@@ -12,12 +12,11 @@
 namespace zorbel {
 
 KittyKeyboardStart AskForKittyKeyboard(int inFd, int outFd, std::chrono::milliseconds wait) {
-  using Clock = std::chrono::steady_clock;
-  KittyProtocolProbe probe;
+  using Clock = KittyProtocolProbe::Clock;
   WriteWhole(outFd, KittyProtocolProbe::kQuery);
-  const Clock::time_point deadline = Clock::now() + wait;
+  KittyProtocolProbe probe(Clock::now(), wait);
   while (!probe.Finished()) {
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(probe.Deadline() - Clock::now());
     if (left.count() <= 0) break;
     pollfd ready{inFd, POLLIN, 0};
     const int polled = poll(&ready, 1, static_cast<int>(left.count()));

@@ -16,7 +16,8 @@ inline constexpr std::chrono::milliseconds kKittyKeyboardWait{200};
 
 // Asks the terminal on outFd whether it speaks the kitty keyboard protocol and reads the answers
 // from inFd, both the one terminal, in raw mode. The device attributes, which every terminal
-// answers, end the wait; `wait` bounds it for one that answers nothing.
+// answers, end the wait; `wait` bounds it for one that answers nothing, and an answer begun
+// within it is read to its end for KittyProtocolProbe::kAnswerEndWait more.
 KittyKeyboardStart AskForKittyKeyboard(int inFd, int outFd,
                                        std::chrono::milliseconds wait = kKittyKeyboardWait);
 

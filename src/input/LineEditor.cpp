@@ -61,7 +61,7 @@ EditEnd LineEditor::Edit() {
 KeyPress LineEditor::AwaitKey() {
   screen_.ShowCursor(line_.insertMode ? CursorShape::kBlock : CursorShape::kUnderline);
   try {
-    return screen_.ReadKey();
+    return screen_.WaitForKey();
   } catch (...) {
     screen_.HideCursor();
     throw;

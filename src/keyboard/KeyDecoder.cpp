@@ -13,6 +13,7 @@ namespace zorbel {
 namespace {
 
 constexpr uint8_t kEscByte = 0x1B;
+constexpr uint8_t kBelByte = 0x07;
 constexpr KeyPress kEscKey{27, scan::kEsc, 0};
 
 // A sequence ended by a letter: ESC [ letter or ESC O letter, optionally with "1;m" before the
@@ -152,6 +153,11 @@ std::optional<Parameters> ParseParameters(std::string_view text, KeyForms forms)
   return parameters;
 }
 
+// The introducers of ECMA-48's control strings after ESC: OSC, DCS, SOS, PM, APC.
+bool IsStringIntroducer(uint8_t byte) {
+  return byte == ']' || byte == 'P' || byte == 'X' || byte == '^' || byte == '_';
+}
+
 bool IsFinalByte(uint8_t byte) {
   return byte >= 0x40 && byte <= 0x7E;
 }
@@ -185,9 +191,10 @@ std::optional<KeyPress> KeyDecoder::Timeout(Clock::time_point now) {
   auto deadline = Deadline();
   if (!deadline || now < *deadline) return std::nullopt;
   State state = std::exchange(state_, State::kGround);
-  if (state == State::kEscape) return kEscKey;
-  // ESC [ or ESC O with nothing after it was Alt with [ or with O.
-  if (state == State::kSequence && parameterLength_ == 0 && !unknown_) {
+  if (state == State::kEscape || state == State::kStringEscape) return kEscKey;
+  // ESC [, ESC O or a string's introducer with nothing after it was Alt with that key.
+  if ((state == State::kSequence || state == State::kString) && parameterLength_ == 0 &&
+      !unknown_) {
     return AltKeyOfByte(static_cast<uint8_t>(introducer_));
   }
   return std::nullopt;
@@ -203,6 +210,10 @@ void KeyDecoder::Take(uint8_t byte, std::vector<KeyPress>& out) {
       return TakeInSequence(byte, out);
     case State::kLinuxFunctionKey:
       return TakeLinuxFunctionKey(byte, out);
+    case State::kString:
+      return TakeInString(byte);
+    case State::kStringEscape:
+      return TakeInStringEscape(byte, out);
   }
 }
 
@@ -221,6 +232,9 @@ void KeyDecoder::TakeAfterEscape(uint8_t byte, std::vector<KeyPress>& out) {
     out.push_back(kEscKey);
   } else if (byte == '[' || byte == 'O') {
     StartSequence(static_cast<char>(byte));
+  } else if (IsStringIntroducer(byte)) {
+    StartSequence(static_cast<char>(byte));
+    state_ = State::kString;
   } else if (byte >= 0x80) {
     // Alt has no code page 437 form: the Esc key, then the character.
     out.push_back(kEscKey);
@@ -273,6 +287,26 @@ void KeyDecoder::TakeLinuxFunctionKey(uint8_t byte, std::vector<KeyPress>& out) 
     state_ = State::kGround;
     TakeInGround(byte, out);
   }
+}
+
+void KeyDecoder::TakeInString(uint8_t byte) {
+  if (byte == kBelByte) {
+    state_ = State::kGround;
+  } else if (byte == kEscByte) {
+    state_ = State::kStringEscape;
+  } else {
+    unknown_ = true;  // no longer the introducer alone
+  }
+}
+
+void KeyDecoder::TakeInStringEscape(uint8_t byte, std::vector<KeyPress>& out) {
+  // ESC \ is ST. Any other ESC ends the string as well and is an ESC like any other.
+  if (byte == '\\') {
+    state_ = State::kGround;
+    return;
+  }
+  state_ = State::kEscape;
+  TakeAfterEscape(byte, out);
 }
 
 std::optional<KeyPress> KeyDecoder::FinishSequence(uint8_t finalByte) const {

@@ -13,8 +13,11 @@ namespace zorbel {
 // Decodes what a terminal in raw mode sends for each key: characters in UTF-8, control bytes,
 // and the escape sequences of xterm, VTE, kitty, tmux, screen and the Linux console for the
 // cursor block, the function keys and Alt combinations. A sequence it does not know is dropped
-// whole, up to its final byte. An ESC counts as the Esc key only once kEscTimeout passed with
-// nothing after it.
+// whole, up to its final byte, and so is a string the terminal sends of itself (OSC, DCS, SOS,
+// PM, APC, such as a colour report), up to its BEL or ST. An ESC counts as the Esc key only once
+// kEscTimeout passed with nothing after it; a sequence or string that pauses as long ends there,
+// dropped, so that one never ended swallows no key typed after the pause (an introducer alone is
+// Alt with its key).
 //
 // A terminal that speaks the kitty keyboard protocol, once asked to, also sends keys as
 // CSI number ; modifiers u, and its modifiers include Caps Lock and Num Lock: in that form
@@ -37,9 +40,11 @@ class KeyDecoder final : public InputDecoder {
  private:
   enum class State {
     kGround,
-    kEscape,           // after ESC
-    kSequence,         // after ESC [ or ESC O, gathering parameters up to the final byte
-    kLinuxFunctionKey  // after ESC [ [, the Linux console's F1-F5
+    kEscape,            // after ESC
+    kSequence,          // after ESC [ or ESC O, gathering parameters up to the final byte
+    kLinuxFunctionKey,  // after ESC [ [, the Linux console's F1-F5
+    kString,            // after ESC ] P X ^ or _, up to BEL or ST (ESC \)
+    kStringEscape       // an ESC inside a string
   };
 
   void Take(uint8_t byte, std::vector<KeyPress>& out);
@@ -47,6 +52,8 @@ class KeyDecoder final : public InputDecoder {
   void TakeAfterEscape(uint8_t byte, std::vector<KeyPress>& out);
   void TakeInSequence(uint8_t byte, std::vector<KeyPress>& out);
   void TakeLinuxFunctionKey(uint8_t byte, std::vector<KeyPress>& out);
+  void TakeInString(uint8_t byte);
+  void TakeInStringEscape(uint8_t byte, std::vector<KeyPress>& out);
   void StartSequence(char introducer);
   std::optional<KeyPress> FinishSequence(uint8_t finalByte) const;
   std::optional<uint8_t> FlagsOfModifier(int modifier) const;
@@ -56,9 +63,9 @@ class KeyDecoder final : public InputDecoder {
   Clock::time_point lastByteAt_{};
   Utf8Assembler utf8_;
 
-  char introducer_ = 0;  // '[' (CSI) or 'O' (SS3)
+  char introducer_ = 0;  // '[' (CSI), 'O' (SS3), or a string's
   // Parameter and intermediate bytes; a longer run than any key sends marks the sequence
-  // unknown.
+  // unknown, as does any byte of a string.
   std::array<char, 16> parameters_{};
   std::size_t parameterLength_ = 0;
   bool unknown_ = false;

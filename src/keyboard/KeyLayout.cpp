@@ -110,31 +110,33 @@ struct NamedKeyCodes {
   bool cursorBlock;
 };
 
-// Indexed by NamedKey.
+// Indexed by NamedKey: the PC keyboard's scan codes, as its BIOS gives them, so that each row can
+// be checked against the PC's table. Back tab is Tab with Shift.
 constexpr std::array<NamedKeyCodes, 23> kNamedKeyCodes{{
-    {scan::kUp, scan::kUp, scan::kCtrlUp, 152, true},
-    {scan::kDown, scan::kDown, scan::kCtrlDown, 160, true},
-    {scan::kRight, scan::kRight, scan::kCtrlRight, 157, true},
-    {scan::kLeft, scan::kLeft, scan::kCtrlLeft, 155, true},
-    {scan::kHome, scan::kHome, scan::kCtrlHome, 151, true},
-    {scan::kEnd, scan::kEnd, scan::kCtrlEnd, 159, true},
-    {scan::kIns, scan::kIns, scan::kCtrlIns, 162, true},
-    {scan::kDel, scan::kDel, scan::kCtrlDel, 163, true},
-    {scan::kPgUp, scan::kPgUp, scan::kCtrlPgUp, 153, true},
-    {scan::kPgDn, scan::kPgDn, scan::kCtrlPgDn, 161, true},
-    {59, 84, 94, 104, false},
-    {60, 85, 95, 105, false},
-    {61, 86, 96, 106, false},
-    {62, 87, 97, 107, false},
-    {63, 88, 98, 108, false},
-    {64, 89, 99, 109, false},
-    {65, 90, 100, 110, false},
-    {66, 91, 101, 111, false},
-    {67, 92, 102, 112, false},
-    {68, 93, 103, 113, false},
-    {scan::kF11, scan::kShiftF11, scan::kCtrlF11, scan::kAltF11, false},
-    {scan::kF12, scan::kShiftF12, scan::kCtrlF12, scan::kAltF12, false},
-    {scan::kTab, scan::kShiftTab, 148, 165, false},  // back tab is Tab with Shift
+    //  plain shifted ctrl alt cursor block
+    {72, 72, 141, 152, true},     // Up
+    {80, 80, 145, 160, true},     // Down
+    {77, 77, 116, 157, true},     // Right
+    {75, 75, 115, 155, true},     // Left
+    {71, 71, 119, 151, true},     // Home
+    {79, 79, 117, 159, true},     // End
+    {82, 82, 146, 162, true},     // Ins
+    {83, 83, 147, 163, true},     // Del
+    {73, 73, 132, 153, true},     // PgUp
+    {81, 81, 118, 161, true},     // PgDn
+    {59, 84, 94, 104, false},     // F1
+    {60, 85, 95, 105, false},     // F2
+    {61, 86, 96, 106, false},     // F3
+    {62, 87, 97, 107, false},     // F4
+    {63, 88, 98, 108, false},     // F5
+    {64, 89, 99, 109, false},     // F6
+    {65, 90, 100, 110, false},    // F7
+    {66, 91, 101, 111, false},    // F8
+    {67, 92, 102, 112, false},    // F9
+    {68, 93, 103, 113, false},    // F10
+    {133, 135, 137, 139, false},  // F11
+    {134, 136, 138, 140, false},  // F12
+    {15, 15, 148, 165, false},    // Tab
 }};
 
 static_assert(kNamedKeyCodes.size() == static_cast<std::size_t>(NamedKey::kBackTab) + 1);

@@ -40,14 +40,13 @@ void Keyboard::ThrowIfTerminating() const {
 
 bool Keyboard::KeyWaiting() const {
   ThrowIfTerminating();
-  return queued_.load(std::memory_order_acquire) != 0 && !held_.load(std::memory_order_acquire);
+  return queued_.load(std::memory_order_acquire) != 0;
 }
 
 KeyPress Keyboard::ReadKey() {
   std::unique_lock lock(queueMutex_);
   arrived_.wait(lock, [this] {
-    return (!queue_.empty() && !held_.load(std::memory_order_relaxed)) ||
-           inputEnded_.load(std::memory_order_relaxed) ||
+    return !queue_.empty() || inputEnded_.load(std::memory_order_relaxed) ||
            terminationSignal_.load(std::memory_order_relaxed) != 0;
   });
   ThrowIfTerminating();

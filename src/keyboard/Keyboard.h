@@ -36,11 +36,11 @@ class Keyboard : public KeySink {
   KeyPress ReadKey();
   void ClearQueue();
 
-  // The pause: while held, keys still arrive (and pass the filter) but the queue gives none,
-  // KeyWaiting is false and ReadKey waits. Safe from the arrival filter.
+  // The pause, set by the arrival filter (and safe from it). It holds only WaitWhileHeld: the
+  // keys queued before it stay there for KeyWaiting and ReadKey, so that a poll still sees them.
   void Hold(bool held);
-  // Returns once the queue is not held, at once when it is not; throws TerminationRequested
-  // as ReadKey does. Costs no lock while nothing holds it.
+  // Returns once no pause holds the keyboard, at once when none does; throws
+  // TerminationRequested as ReadKey does. Costs no lock while nothing holds it.
   void WaitWhileHeld() {
     if (held_.load(std::memory_order_acquire)) WaitOutHold();
   }

@@ -5,12 +5,21 @@ namespace {
 
 // Longer than any answer the two queries get.
 constexpr std::size_t kAnswerLimit = 64;
+// ESC [ ?: from here on only an answer.
+constexpr std::size_t kAnswerMarked = 3;
 
 bool IsAnswerParameter(char byte) {
   return (byte >= '0' && byte <= '9') || byte == ';';
 }
 
 }  // namespace
+
+KittyProtocolProbe::KittyProtocolProbe(Clock::time_point asked, std::chrono::milliseconds wait)
+    : waitEnds_(asked + wait) {}
+
+KittyProtocolProbe::Clock::time_point KittyProtocolProbe::Deadline() const {
+  return answer_.empty() ? waitEnds_ : waitEnds_ + kAnswerEndWait;
+}
 
 void KittyProtocolProbe::Feed(std::string_view bytes) {
   for (char byte : bytes)
@@ -30,9 +39,9 @@ void KittyProtocolProbe::Take(char byte) {
       typed_ += byte;
     }
   } else if ((length == 1 && byte == '[') || (length == 2 && byte == '?') ||
-             (length >= 3 && length < kAnswerLimit && IsAnswerParameter(byte))) {
+             (length >= kAnswerMarked && length < kAnswerLimit && IsAnswerParameter(byte))) {
     answer_ += byte;
-  } else if (length >= 3 && (byte == 'u' || byte == 'c')) {
+  } else if (length >= kAnswerMarked && (byte == 'u' || byte == 'c')) {
     if (byte == 'u') protocolSpoken_ = true;
     if (byte == 'c') finished_ = true;
     answer_.clear();
@@ -49,7 +58,7 @@ void KittyProtocolProbe::GiveUpAnswer(char byte) {
 }
 
 std::string KittyProtocolProbe::TakeTyped() {
-  typed_ += answer_;
+  if (answer_.size() < kAnswerMarked) typed_ += answer_;
   answer_.clear();
   std::string typed;
   typed.swap(typed_);

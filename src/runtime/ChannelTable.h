@@ -47,9 +47,10 @@ class ChannelTable {
   // From now on an open of one of these files raises 55, like one of a file already open.
   void RefuseHeldFiles(HeldFiles held);
 
+  static constexpr int kHighestChannel = 255;
+
  private:
   class Channel;  // one open channel: its handle, its file's facts and its buffer
-  static constexpr int kHighestChannel = 255;
 
   Channel* Find(int number);
   // The open channel of that mode; raises 52 for a number that is not open, else wrongMode.

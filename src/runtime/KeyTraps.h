@@ -14,11 +14,11 @@ namespace zorbel {
 
 // The key traps 15-25: their definitions and handlers, the keyboard side that takes a matching
 // key out of the keyboard stream, and the queue of traps waiting for a polling point. The
-// keyboard side also takes the pause key: the keyboard queue is held until a key other than
-// Insert and the shift and lock keys (which never arrive as key presses) ends it, and that key
-// is taken too. The keyboard side runs on the keyboard reader's thread; everything else on the
-// program's. The two share only atomics, so a polling point with no press, which comes on every
-// counted byte, takes no lock.
+// keyboard side also takes the pause key: the polling points and the line editor's wait are held
+// until a key other than Insert and the shift and lock keys (which never arrive as key presses)
+// ends it, and that key is taken too; keys queued before it stay queued. The keyboard side runs on
+// the keyboard reader's thread; everything else on the program's. The two share only atomics, so a
+// polling point with no press, which comes on every counted byte, takes no lock.
 class KeyTraps {
  public:
   static constexpr int kFirstKeyTrap = 15;

@@ -11,7 +11,6 @@
 namespace zorbel {
 namespace {
 
-constexpr int kMostChannels = 255;
 // The break end's error number: not 0, and no number a RunError carries.
 constexpr int kBreakCode = -1;
 constexpr std::string_view kBreakText = "*Break*";
@@ -107,7 +106,7 @@ void ProgramEnds::CloseChannelsForEnd(EndRules& rules) {
 
 void ProgramEnds::CloseRemainingQuietly() {
   // Every failing close releases its channel, so this ends after one try per channel at most.
-  for (int attempt = 0; attempt < kMostChannels; ++attempt) {
+  for (int attempt = 0; attempt < ChannelTable::kHighestChannel; ++attempt) {
     try {
       channels_.CloseAllChannels();
       return;

@@ -42,7 +42,12 @@ class TextScreen {
   // recognised extended key. Never waits; every other key is dropped.
   std::string PollKey();
   bool KeyWaiting() const { return keyboard_.KeyWaiting(); }
-  KeyPress ReadKey() { return keyboard_.ReadKey(); }
+  // The line editor's wait for a key: a requested pause holds it until the pause ends, even
+  // with keys queued.
+  KeyPress WaitForKey() {
+    keyboard_.WaitWhileHeld();
+    return keyboard_.ReadKey();
+  }
 
   std::string RowText(int row) const;  // the 80 bytes of a row
   const ScreenImage& image() const { return image_; }

@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
-#include "table/NumberText.h"
-#include "table/TableLayout.h"
+#include "table/FieldDescriptors.h"
 
 namespace zorbel {
 namespace {
@@ -21,22 +20,22 @@ bool HoldsTogether(const TableHeader& header, std::string_view headerBytes,
                    std::optional<uint64_t> fileSize) {
   const std::size_t headerLength = header.headerLength;
   if (headerLength <= kFixedPartLength || headerBytes.size() < headerLength) return false;
-  const ListShape list = Dbase3ListShape(headerBytes.substr(0, headerLength));
-  if (!list.endAt) return false;
-  const std::size_t after = headerLength - *list.endAt - 1;
+  const DescriptorList list = WalkList(headerBytes, headerLength, kDbase3Form);
+  if (!list.endFound) return false;
+  const std::size_t endAt = kDbase3Form.listStart + list.starts.size() * kDbase3Form.size;
+  const std::size_t after = headerLength - endAt - 1;
   if (std::find(std::begin(kBytesAfterListEnd), std::end(kBytesAfterListEnd), after) ==
       std::end(kBytesAfterListEnd)) {
     return false;
   }
-  if (header.recordLength == list.fieldLengths + 1) return true;
+  long fieldLengths = 0;
+  for (const std::size_t at : list.starts)
+    fieldLengths +=
+        ReadDescriptor(headerBytes.substr(at, kDbase3Form.size), kDbase3Form).field.length;
+  if (header.recordLength == fieldLengths + 1) return true;
   if (header.recordLength == 0 || !fileSize) return false;
   const uint64_t filled = headerLength + uint64_t{header.recordCount} * header.recordLength;
   return *fileSize == filled || *fileSize == filled + 1;
-}
-
-std::string UnknownVersionWarning(uint8_t versionByte) {
-  return "version byte " + HexByte(versionByte) +
-         " is not one of the known formats; read as dBASE III";
 }
 
 }  // namespace zorbel

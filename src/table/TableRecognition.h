@@ -7,7 +7,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <string>
 #include <string_view>
 
 #include "table/TableReader.h"
@@ -22,8 +21,5 @@ namespace zorbel {
 // or not).
 bool HoldsTogether(const TableHeader& header, std::string_view headerBytes,
                    std::optional<uint64_t> fileSize);
-
-// The warning for a version byte outside the known formats, on the table read as dBASE III.
-std::string UnknownVersionWarning(uint8_t versionByte);
 
 }  // namespace zorbel

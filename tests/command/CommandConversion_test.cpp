@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <filesystem>
@@ -23,7 +24,7 @@
 #include "dialogue/support/DialogueFixture.h"
 #include "support/CornerTables.h"
 #include "support/DbfTable.h"
-#include "support/StandInHostFiles.h"
+#include "support/FaultyFiles.h"
 #include "support/VersionBytes.h"
 #include "table/TableReader.h"
 
@@ -184,6 +185,48 @@ TEST_F(CommandConversionTest, TableCutBelowTheReadPositionIsCutShort) {
                              std::to_string(have) + " of 19 bytes); " + RecordsWord(record - 1) +
                              " written\n");
   EXPECT_EQ(ReadFile("out.txt").size(), (record - 1) * 20);
+}
+
+// The host's files; each read takes at most the next of the lengths given, as a pipe hands over
+// what its writer wrote, and whole reads once they are used up.
+class PieceReadFiles : public PosixFileSystem {
+ public:
+  explicit PieceReadFiles(std::vector<std::size_t> pieces) : pieces_(std::move(pieces)) {}
+
+  TransferResult Read(Handle handle, char* buffer, std::size_t count) override {
+    if (next_ < pieces_.size()) count = std::min(count, pieces_[next_++]);
+    return PosixFileSystem::Read(handle, buffer, count);
+  }
+
+ private:
+  std::vector<std::size_t> pieces_;
+  std::size_t next_ = 0;
+};
+
+// A table that comes in pieces converts whole wherever the pieces end: a record that ends
+// exactly where a read ends is complete, also the last one with nothing after it.
+TEST_F(CommandConversionTest, RecordsEndingWhereAReadEndsAreWhole) {
+  // Three records of 19 bytes after a header of 97: 154 bytes, 155 with the end marker.
+  const struct {
+    const char* name;
+    bool endMarker;
+    std::vector<std::size_t> pieces;
+  } cases[] = {
+      {"EachReadEndsARecord", false, {97 + 19, 19, 19}},
+      {"TheLastRecordBegunInAnEarlierRead", false, {97 + 19 + 19 + 5, 14}},
+      {"EveryRecordAcrossTwoReads", false, {97 + 10, 19, 19, 9}},
+      {"OneByteAtATime", false, std::vector<std::size_t>(154, 1)},
+      {"TheEndMarkerInAReadOfItsOwn", true, {97 + 19 + 19 + 5, 14, 1}},
+  };
+  for (const auto& c : cases) {
+    DbfTable table = SampleTable(3);
+    table.endMarker = c.endMarker;
+    WriteFile("table.dbf", table.Bytes());
+    HostOver<PieceReadFiles> host(c.pieces);
+    EXPECT_EQ(ConvertOnCommandLine({.table = "table.dbf", .output = "out.txt"}, host), 0)
+        << c.name << ": " << host.errors;
+    EXPECT_EQ(ReadFile("out.txt"), table.ExpectedText()) << c.name;
+  }
 }
 
 // The host's files; the stop signal rises during the table's read numbered `stopAt`.
@@ -504,7 +547,9 @@ TEST_F(CommandConversionTest, PermissionDenied) {
   WriteFile("table.dbf", SampleTable(1).Bytes());
   for (const std::string denied : {"table.dbf", "out.txt"}) {
     WriteFile("out.txt", "kept");
-    testing::DenyingFiles files(denied);
+    FaultyFiles files;
+    files.openError = EACCES;
+    files.onlyPath = denied;
     host_.UseFiles(files);
     EXPECT_EQ(Convert({.table = "table.dbf", .output = "out.txt"}), 1);
     EXPECT_EQ(errors_, "zorbel: " + denied + ": permission denied\n");
@@ -542,7 +587,8 @@ TEST_F(CommandConversionTest, TheTableIsRefusedWhenTheOutputsNameChangesHandsBef
   WriteFile("table.dbf", table);
   for (const bool outputExists : {false, true}) {
     if (outputExists) WriteFile("out.txt", "another file");
-    testing::RelinkingFiles files("out.txt", folder_ + "/table.dbf");
+    FaultyFiles files;
+    files.RelinkBeforeOpening("out.txt", folder_ + "/table.dbf");
     host_.UseFiles(files);
     EXPECT_EQ(Convert({.table = "table.dbf", .output = "out.txt"}), 1) << outputExists;
     EXPECT_TRUE(files.relinked) << outputExists;

@@ -10,14 +10,18 @@
 #include "command/CommandFailure.h"
 #include "command/CommandLine.h"
 #include "command/LayoutCommand.h"
+#include "command/LayoutCsv.h"
 #include "command/LayoutJson.h"
 #include "command/LayoutText.h"
+#include "command/LayoutWarningWords.h"
+#include "command/LayoutWords.h"
 #include "command/OpenedTable.h"
 #include "command/support/GatheringCommandHost.h"
 #include "dialogue/support/DialogueFixture.h"
 #include "support/CornerTables.h"
 #include "support/DbfTable.h"
 #include "support/VersionBytes.h"
+#include "table/CodePages.h"
 #include "table/TableLayout.h"
 
 namespace zorbel {
@@ -227,6 +231,10 @@ std::vector<FormatCase> FormatCases() {
        "field B would fill columns 43 to 74, outside the 42-byte line"},
       {"DisplacementsThatOverlap", 1, 5,
        "fields A (columns 1 to 10) and B (columns 5 to 36) overlap"},
+      {"DisplacementsSharingOneColumn", 1, 10,
+       "fields A (columns 1 to 10) and B (columns 10 to 41) overlap"},
+      {"DisplacementOneColumnPastTheLine", 1, 12,
+       "field B would fill columns 12 to 43, outside the 42-byte line"},
       {"DisplacementOfTheFlagByte", 0, 11,
        "field A would fill columns 0 to 9, outside the 42-byte line"},
       // A writer that fills no displacement places nothing: the fields follow each other.
@@ -248,18 +256,39 @@ std::vector<FormatCase> FormatCases() {
                    {"A           C         10         0     33    42  -       -",
                     "B           C         32         0      1    32  -       -"},
                    {}});
-  // Running places past the line: the field across its end is shown up to it, the ones after
-  // it and the ones of length 0 fill no column and are left out.
-  DbfTable overlong = WithVersion(0x03, {{"A", 'C', 10}, {"B", 'N', 10}, {"C", 'C', 5}});
-  overlong.recordLengthField = 16;
-  cases.push_back({"FieldsPastTheLine",
-                   overlong,
-                   "dBASE III",
-                   {runningA, "B           N         10         0     11    15  -       -"},
-                   {"the field lengths add up to 25, but a record holds 15 bytes after its flag",
-                    "field B would fill columns 11 to 20, past the end of the 15-byte line; it "
-                    "is shown up to column 15",
-                    "field C fills no column of the 15-byte line; it is left out"}});
+  // Running places past the 15-byte line: the field across its end is shown up to it, the ones
+  // after it fill no column and are left out, also where it is by a single column; so are the
+  // ones of length 0.
+  const std::string lengths = "the field lengths add up to ";
+  const std::string recordHolds = ", but a record holds 15 bytes after its flag";
+  const std::string bPastTheLine =
+      ", past the end of the 15-byte line; it is shown up to column 15";
+  const std::string cLeftOut = "field C fills no column of the 15-byte line; it is left out";
+  const struct {
+    const char* name;
+    std::vector<DbfTable::Field> fields;
+    std::string rowB;
+    std::vector<std::string> warnings;
+  } pastTheLine[] = {
+      {"FieldsPastTheLine",
+       {{"A", 'C', 10}, {"B", 'N', 10}, {"C", 'C', 5}},
+       "B           N         10         0     11    15  -       -",
+       {lengths + "25" + recordHolds, "field B would fill columns 11 to 20" + bPastTheLine,
+        cLeftOut}},
+      {"FieldEndingOneColumnPastTheLine",
+       {{"A", 'C', 10}, {"B", 'N', 6}},
+       "B           N          6         0     11    15  -       -",
+       {lengths + "16" + recordHolds, "field B would fill columns 11 to 16" + bPastTheLine}},
+      {"FieldBeginningOneColumnPastTheLine",
+       {{"A", 'C', 10}, {"B", 'N', 5}, {"C", 'C', 3}},
+       "B           N          5         0     11    15  -       -",
+       {lengths + "18" + recordHolds, cLeftOut}},
+  };
+  for (const auto& p : pastTheLine) {
+    DbfTable table = WithVersion(0x03, p.fields);
+    table.recordLengthField = 16;
+    cases.push_back({p.name, table, "dBASE III", {runningA, p.rowB}, p.warnings});
+  }
   DbfTable empty = WithVersion(0x03, {{"A", 'C', 0}, {"B", 'N', 3}, {"", 'N', 0}});
   cases.push_back({"FieldsOfLengthZero",
                    empty,
@@ -289,8 +318,8 @@ class FormatTest : public TableLayoutTest, public ::testing::WithParamInterface<
 TEST_P(FormatTest, FieldsAndColumnsFromTheDescriptors) {
   const FormatCase& c = GetParam();
   const TableLayout layout = LayoutOf(c.table);
-  EXPECT_EQ(layout.versionName, c.versionName);
-  EXPECT_EQ(layout.warnings, c.warnings);
+  EXPECT_EQ(VersionShown(layout), c.versionName);
+  EXPECT_EQ(WarningsWords(layout.warnings), c.warnings);
   for (const FieldLayout& field : layout.fields) {
     EXPECT_GE(field.first, 1) << field.name;
     EXPECT_LE(field.first, field.last) << field.name;
@@ -480,8 +509,10 @@ TEST_F(LayoutCommandTest, SeveralTablesEachInTurnAndTheFailedOnesTold) {
   EXPECT_EQ(host_.errors,
             "zorbel: cut.dbf: the table ends inside its header (at byte 40 of its 97)\n");
 
-  // Every table failed: an empty array; all fine: status 0.
+  // Every table failed, also a table named alone: an empty array; all fine: status 0.
   EXPECT_EQ(Run({"--layout", "--json", "cut.dbf", "missing.dbf"}), 1);
+  EXPECT_EQ(ReadFile("stdout"), "[]\n");
+  EXPECT_EQ(Run({"--layout", "--json", "cut.dbf"}), 1);
   EXPECT_EQ(ReadFile("stdout"), "[]\n");
   EXPECT_EQ(Run({"--layout", "--json", "a.dbf"}), 0);
   EXPECT_EQ(ReadFile("stdout"), LayoutJson("a.dbf", LayoutOf(People())));
@@ -533,6 +564,25 @@ TEST_F(LayoutCommandTest, CsvIsASchemaOfTheColumnsInTheLine) {
             "\"A,\"\"B\"\"\",5,6,N,2\n"
             "_NullFlags,11,1,0,0\n"
             "STRAßE,12,3,C,0\n");
+}
+
+// A name is quoted where a CSV reader would split it or trim its blanks; inner blanks keep it
+// plain.
+TEST(LayoutCsvTest, NamesAreQuotedWhereAReaderWouldSplitOrTrimThem) {
+  const struct {
+    std::string name;
+    std::string cell;
+  } cases[] = {
+      {"PLAIN", "PLAIN"},       {"IN SIDE", "IN SIDE"}, {" LEAD", "\" LEAD\""},
+      {"TRAIL ", "\"TRAIL \""}, {"A,B", "\"A,B\""},     {"SAY \"HI\"", "\"SAY \"\"HI\"\"\""},
+      {"CR\r", "\"CR\r\""},     {"LF\n", "\"LF\n\""},
+  };
+  for (const auto& c : cases) {
+    TableLayout layout;
+    layout.fields.push_back({.name = c.name, .type = 'C', .length = 3, .first = 1, .last = 3});
+    EXPECT_EQ(LayoutCsv(layout), "column,start,length,type,decimals\n" + c.cell + ",1,3,C,0\n")
+        << c.name;
+  }
 }
 
 TEST_F(LayoutCommandTest, NotesOnFieldsThatAreNotText) {

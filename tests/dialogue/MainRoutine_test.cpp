@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "dialogue/support/DialogueFixture.h"
 #include "support/DbfTable.h"
 
@@ -148,6 +150,79 @@ TEST_F(DialogueFixture, EndOfTypedInputAtAPromptEndsWithAMessage) {
     shown = shown || Row(row) == "Input past end of file";
   EXPECT_TRUE(shown);
 }
+
+// A pause that comes while typed characters wait to be entered. The editor enters them only when
+// no key is waiting, and the pause hides no queued key: with keys queued behind them they are not
+// shown during the pause and come with those keys after it; with none, they are shown before the
+// editor waits. Either way the key that ends the pause is swallowed.
+struct PendingPauseCase {
+  const char* name;
+  const char* typedAhead;           // before the prompt; a CR is Enter
+  const char* typedAfter;           // once the pause has ended
+  const char* shownDuringThePause;  // the answer's first cells, from column 51 of row 7
+  int cursorColumnDuringThePause;
+};
+
+void PrintTo(const PendingPauseCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class PendingPauseTest : public DialogueFixture,
+                         public ::testing::WithParamInterface<PendingPauseCase> {
+ protected:
+  void PressAll(std::string_view keys) {
+    for (char c : keys)
+      Press(c == '\r' ? kEnterKey : KeyPress{static_cast<uint8_t>(c), 0, 0});
+  }
+};
+
+TEST_P(PendingPauseTest, PendingCharactersWaitForTheQueuedKeysAndNotForThePause) {
+  const PendingPauseCase& c = GetParam();
+  WriteFile("ab.dbf", SampleTable(2).Bytes());
+  PressAll(c.typedAhead);
+
+  // The editor's first wait, the key it takes there, its next wait.
+  enum class Step { kFirstWait, kFirstKey, kNextWait, kDone } step = Step::kFirstWait;
+  std::string shown;
+  int cursorColumn = 0;
+  terminal_.onPresent = [&](const ScreenImage& image) {
+    switch (step) {
+      case Step::kFirstWait:
+        if (image.cursorVisible) step = Step::kFirstKey;
+        break;
+      case Step::kFirstKey:
+        if (image.cursorVisible) break;
+        Press(kPauseKey);
+        step = Step::kNextWait;
+        break;
+      case Step::kNextWait:
+        if (!image.cursorVisible) break;
+        shown = Cells(7, 51, 6);
+        cursorColumn = image.cursorColumn;
+        Press({'y', 21, 0});  // ends the pause
+        PressAll(c.typedAfter);
+        step = Step::kDone;
+        break;
+      case Step::kDone:
+        break;
+    }
+  };
+
+  EXPECT_EQ(Run(), 0);
+
+  ASSERT_EQ(step, Step::kDone);
+  EXPECT_EQ(shown, c.shownDuringThePause);
+  EXPECT_EQ(cursorColumn, c.cursorColumnDuringThePause);
+  EXPECT_EQ(Cells(7, 51, 7), "ab.dbf ");
+  EXPECT_EQ(ReadFile("out.txt"), SampleTable(2).ExpectedText());
+}
+
+INSTANTIATE_TEST_SUITE_P(Pauses, PendingPauseTest,
+                         ::testing::Values(PendingPauseCase{"KeysQueuedBehindThem",
+                                                            "ab.dbf\rout.txt\r", "", "      ", 51},
+                                           PendingPauseCase{"NoKeyQueuedBehindThem", "a",
+                                                            "b.dbf\rout.txt\r", "a     ", 52}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace zorbel

@@ -42,7 +42,7 @@ TEST_P(CommandLineUsage, StatusTwoTheHintAndNothingOpened) {
     std::vector<std::string> arguments;
     std::string what;
   } cases[] = {
-      {{"-h"}, "unknown option '-h'"},
+      {{"-x"}, "unknown option '-x'"},
       {{"--versions"}, "unknown option '--versions'"},
       {{"--l", "table.dbf"}, "option '--l' is ambiguous: --line-end or --layout"},
       {{"--line-end=cr", "table.dbf", "out.txt"}, "--line-end takes crlf, lf or none, not 'cr'"},
@@ -118,9 +118,10 @@ TEST_P(CommandLineConversion, StandardOutputThatIsTheTableIsRefusedUntouched) {
 }
 
 // A table fed through a pipe: zorbel waits in its read when the signal comes, and ends after
-// the last whole record with every converted line in the file.
+// the last whole record with every converted line in the file; so does every signal that ends a
+// program by default.
 TEST_P(CommandLineConversion, StopSignalsEndAfterAWholeRecord) {
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGALRM, SIGRTMIN}) {
     RunFolder folder;
     DbfTable table = SampleTable(10);
     table.endMarker = false;
@@ -240,6 +241,60 @@ TEST_P(CommandLineConversion, ClosedStandardOutputEndsQuietly) {
   EXPECT_EQ(folder.Read("err.txt"), "");
 }
 
+// A count as zorbel's messages write it: a comma every three digits.
+std::string Grouped(std::size_t count) {
+  std::string digits = std::to_string(count);
+  for (std::size_t at = digits.size(); at > 3; at -= 3)
+    digits.insert(at - 3, ",");
+  return digits;
+}
+
+// A named FIFO whose reader goes away after reading a little: zorbel ends as a filter does,
+// with SIGPIPE's status, and says so with the lines the FIFO took, since nothing else would
+// tell the user who named it.
+TEST_P(CommandLineConversion, AFifoWhoseReaderGoesAwayIsTold) {
+  RunFolder folder;
+  folder.Write("t.dbf", SampleTable(20000).Bytes());  // 400,000 bytes, more than a pipe holds
+  const std::string fifo = folder.PathOf("out.fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  // Not waiting for a writer, so that zorbel's open finds its reader.
+  const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  const int in = OpenIn(folder, "t.dbf", O_RDONLY);
+  const int err = OpenIn(folder, "err.txt", O_WRONLY | O_CREAT | O_TRUNC);
+  Child child = Child::Start(Binary(), folder, {"t.dbf", "out.fifo"}, in, err, err);
+
+  // A little read, then until zorbel sleeps on the pipe that holds the rest of what it took.
+  std::size_t taken = 0;
+  char little[1000];
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds{20};
+  while (taken < sizeof little && std::chrono::steady_clock::now() < deadline) {
+    const ssize_t got = read(reader, little + taken, sizeof little - taken);
+    if (got > 0) taken += static_cast<std::size_t>(got);
+    std::this_thread::sleep_for(std::chrono::milliseconds{1});
+  }
+  int held = -1;
+  while (std::chrono::steady_clock::now() < deadline) {
+    int now = 0;
+    ioctl(reader, FIONREAD, &now);
+    if (now > 0 && now == held && child.State() == 'S') break;
+    held = now;
+    std::this_thread::sleep_for(std::chrono::milliseconds{20});
+  }
+  ASSERT_EQ(taken, sizeof little) << "zorbel wrote nothing to the FIFO";
+  ASSERT_GT(held, 0) << "zorbel never waited on the FIFO";
+  close(reader);
+  const auto exit = child.Wait();
+  close(in);
+  close(err);
+  ASSERT_TRUE(exit.has_value());
+  EXPECT_TRUE(exit->exited) << "killed by " << exit->signal;
+  EXPECT_EQ(exit->code, 128 + SIGPIPE);
+  const std::size_t lines = (taken + static_cast<std::size_t>(held)) / 20;
+  EXPECT_EQ(folder.Read("err.txt"),
+            "zorbel: out.fifo: the reader went away; " + Grouped(lines) + " records written\n");
+}
+
 // The file size limit fills the medium in the middle of a line: the file is cut back to its
 // last whole line, and the message counts the lines. Standard output that is a file is cut
 // back as a named output is.
@@ -263,6 +318,52 @@ TEST_P(CommandLineConversion, SizeLimitKeepsTheWholeLinesAndCountsThem) {
     EXPECT_EQ(folder.Read("err.txt"),
               "zorbel: " + shown + ": file too large; 5,000 records written\n");
     EXPECT_EQ(folder.Read("out.txt"), table.ExpectedText().substr(0, 100000)) << output;
+  }
+}
+
+// Standard output is an existing file, positioned inside it, and the size limit stops the
+// lines: the file keeps its length where zorbel's lines stayed inside it, and only what
+// zorbel wrote past its former end is cut back to the last whole line.
+TEST_P(CommandLineConversion, SizeLimitNeverCutsAFileBelowItsFormerLength) {
+  const DbfTable table = SampleTable(10000);  // lines of 20 bytes
+  const std::string lines = table.ExpectedText();
+  constexpr rlim_t kLimit = 2048;      // ulimit -f 2
+  constexpr std::size_t kFrom = 1000;  // 52 whole lines and 8 bytes fit below the limit
+  const struct {
+    std::size_t formerLength;
+    std::size_t lengthAfter;
+  } cases[] = {
+      {3000, 3000},  // the limit stops it well inside the file
+      {2045, 2045},  // inside, past the last whole line
+      {1500, 2040},  // past the former end: back to the last whole line
+      {2040, 2040},
+  };
+  for (const auto& c : cases) {
+    RunFolder folder;
+    folder.Write("t.dbf", table.Bytes());
+    std::string former;
+    for (std::size_t i = 0; i < c.formerLength; ++i)
+      former += static_cast<char>('a' + i % 26);
+    folder.Write("out.txt", former);
+    const int in = OpenIn(folder, "t.dbf", O_RDONLY);
+    const int out = OpenIn(folder, "out.txt", O_WRONLY);
+    ASSERT_EQ(lseek(out, kFrom, SEEK_SET), static_cast<off_t>(kFrom));
+    const int err = OpenIn(folder, "err.txt", O_WRONLY | O_CREAT | O_TRUNC);
+    Child child = Child::Start(Binary(), folder, {"t.dbf", "-"}, in, out, err, kLimit);
+    const auto exit = child.Wait();
+    close(in);
+    close(out);
+    close(err);
+    ASSERT_TRUE(exit.has_value());
+    EXPECT_EQ(exit->code, 1) << c.formerLength;
+    EXPECT_EQ(folder.Read("err.txt"),
+              "zorbel: standard output: file too large; 52 records written\n")
+        << c.formerLength;
+    // What zorbel wrote lies from 1,000 up to the limit; before and after it what was there.
+    std::string expected = former.substr(0, kFrom) + lines.substr(0, kLimit - kFrom);
+    if (former.size() > kLimit) expected += former.substr(kLimit);
+    expected.resize(c.lengthAfter);
+    EXPECT_EQ(folder.Read("out.txt"), expected) << c.formerLength;
   }
 }
 
@@ -364,6 +465,37 @@ TEST_P(CommandLineLayout, FailureAndStatus) {
   EXPECT_EQ(run.standardError,
             "zorbel: short.dbf: the table ends inside its header (at byte 20 of its 97)\n");
   EXPECT_EQ(run.standardOutput, "");
+}
+
+// Whatever fails, --json prints one JSON value a parser reads: the object of a single table
+// read, otherwise the array of the objects of the tables read, empty when none was.
+TEST_P(CommandLineLayout, JsonIsOneValueWhicheverTablesFail) {
+  const struct {
+    std::vector<std::string> tables;
+    int status;
+    std::string parsed;  // the value's type and its table or length
+  } cases[] = {
+      {{"good.dbf"}, 0, "dict good.dbf"},       {{"short.dbf"}, 1, "list 0"},
+      {{"missing.dbf"}, 1, "list 0"},           {{"short.dbf", "missing.dbf"}, 1, "list 0"},
+      {{"short.dbf", "good.dbf"}, 1, "list 1"}, {{"good.dbf", "good.dbf"}, 0, "list 2"},
+  };
+  for (const auto& c : cases) {
+    RunFolder folder;
+    folder.Write("good.dbf", SampleTable(1).Bytes());
+    folder.Write("short.dbf", SampleTable(1).HeaderBytes().substr(0, 20));
+    std::vector<std::string> arguments = {"--layout", "--json"};
+    arguments.insert(arguments.end(), c.tables.begin(), c.tables.end());
+    const BatchRun run = RunWithoutTerminal(folder, "", arguments);
+    ASSERT_TRUE(run.exit.has_value()) << c.parsed;
+    EXPECT_EQ(run.exit->code, c.status) << c.parsed;
+    folder.Write("layout.json", run.standardOutput);
+    const auto [parsed, status] = ShellOutput(
+        "python3 -c 'import json,sys; v=json.load(sys.stdin); "
+        "print(type(v).__name__, v[\"table\"] if isinstance(v, dict) else len(v))' < " +
+        folder.PathOf("layout.json"));
+    EXPECT_EQ(status, 0) << c.tables[0] << ": " << run.standardOutput;
+    EXPECT_EQ(parsed, c.parsed + "\n") << c.tables[0];
+  }
 }
 
 // On a terminal's standard error the progress line comes and goes, and the summary stays.

@@ -4,13 +4,16 @@
 // reports: Ctrl+S with the locks, the pause and Ctrl+Break.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "ZorbelSession.h"
+#include "host/KittyKeyboard.h"
 #include "support/DbfTable.h"
 
 namespace zorbel::e2e {
@@ -91,6 +94,26 @@ INSTANTIATE_TEST_SUITE_P(Terminals, KittyStart,
                                                         QueryAnswers::kDeviceAttributes, 0},
                                            TerminalKind{"AnswersNothing", QueryAnswers::kNone, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A terminal whose answer the start's wait cuts in two: the start of kitty's answer in time, its
+// rest and the device attributes a tenth of a second after the wait's end. The answer is read to
+// its end, the protocol taken, and the name typed at once is all the prompt shows.
+TEST(KittyAnswerAcrossTheWait, IsReadToItsEndAndNothingOfItIsTyped) {
+  RunFolder folder;
+  folder.Write("people.dbf", SampleTable(3).Bytes());
+  PtyScreen screen(On(folder, QueryAnswers::kNone));  // the test answers in its stead
+  ASSERT_TRUE(screen.WaitUntil([&] { return Count(screen.Output(), kQuery) == 1; }));
+  screen.SendKeys("\x1b[?0");
+  std::this_thread::sleep_for(kKittyKeyboardWait + std::chrono::milliseconds{100});
+  screen.SendKeys("u\x1b[?62;22c");
+  TypeLine(screen, "people.dbf");
+  ASSERT_TRUE(WaitForPrompt(screen, 9, kOutputPrompt)) << screen.ScreenText();
+  EXPECT_EQ(Cells(screen, 7, kAnswerColumn, 11), "people.dbf ");
+  TypeLine(screen, "o.txt");
+  ExpectExitCode(screen, 0);
+  EXPECT_EQ(folder.Read("o.txt"), SampleTable(3).ExpectedText());
+  ExpectPushedAndPoppedOnce(screen);
+}
 
 // zorbel on a kitty terminal, started by the test.
 class OnKitty : public ::testing::Test {
@@ -226,6 +249,19 @@ class KittyLongCopy : public OnKitty {
     ExpectPushedAndPoppedOnce(screen);
   }
 
+  // The count shown once it stays the same while the terminal is read (the copy held or
+  // stopped); -1 when it never settles.
+  static long SettledCount(PtyScreen& screen) {
+    long settled = -1;
+    const bool ok = screen.WaitUntil([&] {
+      const long before = ConvertedShown(screen);
+      screen.Pump(std::chrono::milliseconds{200});
+      settled = ConvertedShown(screen);
+      return settled == before;
+    });
+    return ok ? settled : -1;
+  }
+
   std::uintmax_t WrittenSize() const {
     return std::filesystem::file_size(folder_.path() / "out.txt");
   }
@@ -260,13 +296,8 @@ TEST_F(KittyLongCopy, PauseHoldsTheCopyUntilAnotherKeyAndCtrlBreakIsNothingThere
 
   screen.SendKeys(kPause);
   // Held at the next record: the count settles.
-  long held = -1;
-  ASSERT_TRUE(screen.WaitUntil([&] {
-    const long before = ConvertedShown(screen);
-    screen.Pump(std::chrono::milliseconds{200});
-    held = ConvertedShown(screen);
-    return held == before;
-  })) << screen.ScreenText();
+  const long held = SettledCount(screen);
+  ASSERT_GE(held, 0) << screen.ScreenText();
   const std::uintmax_t sizeHeld = WrittenSize();
   screen.SendKeys(kInsert);  // Insert does not end a pause
   screen.Pump(std::chrono::milliseconds{300});
@@ -280,6 +311,35 @@ TEST_F(KittyLongCopy, PauseHoldsTheCopyUntilAnotherKeyAndCtrlBreakIsNothingThere
       << screen.ScreenText();
   screen.SendKeys("q");
   ExpectStoppedAfterAWholeLine(screen);
+}
+
+// A key typed just before Pause stays queued for the copy's key poll, which the pause does not
+// hold: the copy stops at its next record, and the pause holds the end until a key.
+TEST_F(KittyLongCopy, AKeyTypedBeforeThePauseStopsTheCopyAtItsNextRecord) {
+  PtyScreen screen(On(folder_, QueryAnswers::kKittyKeyboard));
+  ASSERT_GT(StartCopy(screen), 0) << screen.ScreenText();
+  // Unread, the terminal holds the copy in a write of its counter, so that both keys are queued
+  // before it polls again.
+  std::uintmax_t size = WrittenSize();
+  int unchanged = 0;  // samples in a row without a new block in the file
+  for (int tries = 0; tries < 100 && unchanged < 2; ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds{100});
+    const std::uintmax_t now = WrittenSize();
+    unchanged = now == size ? unchanged + 1 : 0;
+    size = now;
+  }
+  ASSERT_EQ(unchanged, 2) << "the copy never waited for the terminal";
+  screen.SendKeys(std::string("x") + std::string(kPause));
+  std::this_thread::sleep_for(std::chrono::milliseconds{200});  // for the reader to take them
+
+  const long held = SettledCount(screen);
+  ASSERT_GE(held, 0) << screen.ScreenText();
+  EXPECT_FALSE(screen.WaitForExit(std::chrono::milliseconds{300}).has_value())
+      << "the end did not hold the pause";
+
+  screen.SendKeys("y");  // ends the pause
+  ExpectStoppedAfterAWholeLine(screen);
+  EXPECT_EQ(ConvertedShown(screen), held) << "the copy went on after the pause";
 }
 
 TEST_F(KittyPrompt, PauseHoldsTheEditorsWaitAndTheKeyThatEndsItIsSwallowed) {

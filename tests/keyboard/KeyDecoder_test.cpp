@@ -266,6 +266,56 @@ TEST(KeyDecoderTest, UnknownOrMalformedSequencesAreDroppedWhole) {
   });
 }
 
+// What a terminal sends of itself in a string, a colour report (OSC), a setting's report (DCS)
+// or a graphics reply (APC), is no key, in either form, ended by BEL or by ST.
+TEST(KeyDecoderTest, StringsFromTheTerminalAreDroppedWhole) {
+  const std::vector<Case> cases = {
+      {"a\x1b]11;rgb:0/0/0\007b", {{'a', 30, 0}, {'b', 48, 0}}},
+      {"a\x1b]11;rgb:0000/0000/0000\x1b\\b", {{'a', 30, 0}, {'b', 48, 0}}},
+      {"\x1bP1$r0m\x1b\\x", {{'x', 45, 0}}},
+      {"\x1b_Gi=1;OK\x1b\\x", {{'x', 45, 0}}},
+      {"\x1bXsos\x1b\\x", {{'x', 45, 0}}},
+      {"\x1b^pm\x07x", {{'x', 45, 0}}},
+      {"\x1b]\x07x", {{'x', 45, 0}}},
+      // Every byte up to the end belongs to it: text, controls, a title's UTF-8.
+      {"\x1b]2;\xc3\xa9\r\x03\x13\x7f\x07x", {{'x', 45, 0}}},
+      // Another ESC ends it as well and counts as any ESC does.
+      {"\x1b]11;rgb\x1b[Ax", {{0, 72, X}, {'x', 45, 0}}},
+      {"\x1b]11;rgb\x1b\x1b[A", {{27, 1, 0}, {0, 72, X}}},
+      {"\x1b]11;rgb\x1b", {{27, 1, 0}}},
+  };
+  ExpectDecodes(cases);
+  ExpectDecodes(cases, KeyForms::kKittyProtocol);
+}
+
+// Alt with ], P, X, ^ or _ sends what begins a string: with nothing after it, it is the key.
+TEST(KeyDecoderTest, AStringsIntroducerAloneAtTheTimeoutIsAltWithItsKey) {
+  ExpectDecodes({
+      {"\x1b]", {{0, 27, A}}},
+      {"\x1bP", {{0, 25, A | S}}},
+      {"\x1bX", {{0, 45, A | S}}},
+      {"\x1b^", {{0, 125, A | S}}},
+      {"\x1b_", {{0, 130, A | S}}},
+      {"\x1b]1", {}},
+  });
+  KeyDecoder decoder;
+  EXPECT_TRUE(decoder.Feed("\x1bP", t0).empty());
+  EXPECT_EQ(Describe(decoder.Feed("a", t0 + milliseconds(30))),
+            Describe({{0, 25, A | S}, {'a', 30, 0}}));
+}
+
+// A string never ended swallows keys only while its bytes come within the ESC timeout.
+TEST(KeyDecoderTest, AStringThatStopsIsDroppedAndTheKeysAfterThePauseAreTyped) {
+  KeyDecoder decoder;
+  EXPECT_TRUE(decoder.Feed("\x1b]11;rgb:0/0", t0).empty());
+  EXPECT_TRUE(decoder.Feed("/0", t0 + milliseconds(29)).empty());
+  EXPECT_EQ(*decoder.Deadline(), t0 + milliseconds(29) + KeyDecoder::kEscTimeout);
+  EXPECT_FALSE(decoder.Timeout(t0 + milliseconds(59)));
+  EXPECT_FALSE(decoder.Deadline());
+  EXPECT_EQ(Describe(decoder.Feed("ab", t0 + milliseconds(70))),
+            Describe({{'a', 30, 0}, {'b', 48, 0}}));
+}
+
 TEST(KeyDecoderTest, LoneEscIsEscOnlyOnceTheTimeoutPassed) {
   KeyDecoder decoder;
   EXPECT_FALSE(decoder.Deadline());
@@ -337,6 +387,7 @@ TEST(KeyDecoderTest, KeysSplitAcrossFeedsAreNeverLost) {
           {"\x1bx", {{0, 45, A}}},
           {"\xe2\x96\x91", {{176, 0, 0}}},
           {"a\x1b[99~b", {{'a', 30, 0}, {'b', 48, 0}}},
+          {"a\x1b]11;rgb:0/0/0\x1b\\b", {{'a', 30, 0}, {'b', 48, 0}}},
       },
       KeyForms::kLegacy);
 }
@@ -375,7 +426,10 @@ TEST(KittyKeyDecoderTest, TextKeysWithCtrlAltShiftAndCapsLock) {
       {"\x1b[97;66u", {{'a', 30, S | L}}},  // and Shift with it a small one again
       {"\x1b[49;66u", {{'!', 2, S | L}}},   // Caps Lock leaves the digits alone
       {"\x1b[97:65;2u", {{'A', 30, S}}},    // the shifted key reported beside it
-      {"\x1b[233u", {{130, 0, 0}}},         // é, code page 437's 130
+      {"\x1b[97;2;65u", {{'A', 30, S}}},    // the text reported too: left aside
+      {"\x1b[97;;97u", {{'a', 30, 0}}},
+      {"\x1b[97;2;65;1u", {}},       // a fourth field is no key
+      {"\x1b[233u", {{130, 0, 0}}},  // é, code page 437's 130
       {"\x1b[233;5u", {}},
       {"a", {{'a', 30, 0}}},  // text itself still comes as text
       {"\x13", {{19, 31, C}}},

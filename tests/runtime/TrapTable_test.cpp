@@ -60,22 +60,22 @@ TEST_F(KeyTrapTest, OnlyTheExactShiftByteAndScanCodeMatch) {
   }
 }
 
-// The pause: swallowed, it holds the queue until a key other than Insert (and the shift and
-// lock keys, which arrive as no key press) is pressed, and that key is swallowed too.
-TEST_F(KeyTrapTest, ThePauseKeyHoldsTheQueueUntilAnotherKeyWhichItSwallows) {
+// The pause: swallowed, it lasts until a key other than Insert (and the shift and lock keys,
+// which arrive as no key press) is pressed, and that key is swallowed too. Keys queued before it
+// stay queued and visible.
+TEST_F(KeyTrapTest, ThePauseKeyLastsUntilAnotherKeyWhichItSwallowsAndHidesNoQueuedKey) {
   const KeyPress typedBefore{'a', 30, 0};
   const KeyPress ending{'x', 45, 0};
   const KeyPress after{'y', 21, 0};
   keyboard_.Deliver(typedBefore);
   keyboard_.Deliver(kPauseKey);
-  EXPECT_FALSE(keyboard_.KeyWaiting()) << "a key typed before the pause is held as well";
+  EXPECT_TRUE(keyboard_.KeyWaiting()) << "the pause hid the key typed before it";
+  // Had one of them ended the pause, the ending key would be queued.
   for (const KeyPress& keeps : {KeyPress{0, scan::kIns, 0}, KeyPress{0, scan::kIns, shift::kShift},
                                 KeyPress{0, scan::kCtrlIns, shift::kCtrl}, kPauseKey}) {
     keyboard_.Deliver(keeps);
-    EXPECT_FALSE(keyboard_.KeyWaiting()) << int{keeps.scanCode};
   }
   keyboard_.Deliver(ending);
-  ASSERT_TRUE(keyboard_.KeyWaiting());
   keyboard_.Deliver(after);
   traps().PollTraps();  // the pause is over: returns at once
   EXPECT_EQ(QueuedKeys(), (std::vector<KeyPress>{typedBefore, after}));
@@ -95,8 +95,8 @@ TEST_F(KeyTrapTest, APauseEndsWhenTheKeyboardSideIsDetached) {
   keyboard_.Deliver(typed);
   keyboard_.Deliver(kPauseKey);
   traps_.reset();  // as every end detaches it
-  EXPECT_TRUE(keyboard_.KeyWaiting());
-  EXPECT_EQ(keyboard_.ReadKey(), typed);
+  // Still held, the editor's wait would never return.
+  EXPECT_EQ(screen_.WaitForKey(), typed);
 }
 
 TEST_F(KeyTrapTest, AMatchingKeyIsSwallowedAndServedOnlyAtAPollingPoint) {

@@ -127,10 +127,5 @@ TEST_P(HoldsTogetherTest, OnlyAHeaderOfDbaseIIIsShape) {
 INSTANTIATE_TEST_SUITE_P(Headers, HoldsTogetherTest, ::testing::ValuesIn(HeaderCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(UnknownVersionWarningTest, NamesTheByteAndHowTheTableIsRead) {
-  EXPECT_EQ(UnknownVersionWarning(0x0D),
-            "version byte 0x0D is not one of the known formats; read as dBASE III");
-}
-
 }  // namespace
 }  // namespace zorbel

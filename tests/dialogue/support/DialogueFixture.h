@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,17 @@ namespace zorbel {
 inline constexpr KeyPress kEnterKey{13, 28, 0};
 inline constexpr KeyPress kCtrlCKey{3, 46, shift::kCtrl};
 inline constexpr KeyPress kCtrlSKey{19, 31, shift::kCtrl};
+
+// A display in memory that shows each update to the test as well, as a user sees the screen.
+class WatchedTerminal : public MemoryTerminal {
+ public:
+  void Present(const ScreenImage& image, const ScreenDamage& damage) override {
+    MemoryTerminal::Present(image, damage);
+    if (onPresent) onPresent(image);
+  }
+
+  std::function<void(const ScreenImage&)> onPresent;
+};
 
 // The whole program in this process: a memory screen, keys typed ahead by the test, real files
 // in a fresh temporary folder that is the current directory while the test runs.
@@ -43,7 +55,7 @@ class DialogueFixture : public TemporaryFolderTest {
   // Columns first..first+length-1 of a row as code page 437 bytes.
   std::string Cells(int row, int first, int length) const;
 
-  MemoryTerminal terminal_;
+  WatchedTerminal terminal_;
   Keyboard keyboard_;
   TextScreen screen_{terminal_, keyboard_};
   PosixFileSystem files_;

@@ -79,7 +79,7 @@ TEST_F(KeyTrapThreadsTest, APauseHoldsThePollingPointAndTheKeyWaitUntilTheNextKe
   keyboard_.Deliver(typedBefore);
   keyboard_.Deliver(kPauseKey);
   std::thread second = endPauseLater({'x', 45, 0});
-  EXPECT_EQ(keyboard_.ReadKey(), typedBefore);
+  EXPECT_EQ(screen_.WaitForKey(), typedBefore);
   EXPECT_EQ(pausesEnded.load(), 2) << "the key wait took a key during the pause";
   second.join();
 

@@ -1,0 +1,38 @@
+#include "command/HostErrorWords.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+namespace zorbel {
+namespace {
+
+// The words a failure line gives after the file's name: a full quota reads as a full medium,
+// as both mean no more bytes go in; the rest come from the C library, in lower case.
+TEST(HostErrorWordsTest, PlainWordsForEachError) {
+  const struct {
+    int error;
+    const char* words;
+  } cases[] = {
+      {ENOENT, "no such file"},
+      {ENOTDIR, "no such file (a part of the path is no folder)"},
+      {EACCES, "permission denied"},
+      {EPERM, "permission denied"},
+      {EISDIR, "a directory"},
+      {ENOSPC, "the medium is full"},
+      {EDQUOT, "the medium is full"},
+      {EFBIG, "file too large"},
+      {EPIPE, "the reader went away"},
+      {EROFS, "a read-only file system"},
+      {ENAMETOOLONG, "the name is too long"},
+      {ELOOP, "too many links on the way"},
+      {EIO, "an input or output error of the device"},
+      {EBUSY, "device or resource busy"},
+      {ETXTBSY, "text file busy"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(HostErrorWords(c.error), c.words) << c.error;
+}
+
+}  // namespace
+}  // namespace zorbel
