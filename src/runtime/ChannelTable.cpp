@@ -10,6 +10,7 @@
 #include <variant>
 
 #include "error/RunError.h"
+#include "platform/WholeWrite.h"
 #include "runtime/ChannelErrors.h"
 #include "runtime/PathForm.h"
 
@@ -235,14 +236,14 @@ class ChannelTable::Channel {
       }
     }
     if (out.waiting == 0) return;
-    const auto count = static_cast<size_t>(out.waiting);
+    const std::string_view bytes(out.bytes.data(), static_cast<size_t>(out.waiting));
     out.waiting = 0;
-    const FileSystem::TransferResult written =
-        files_.Write(handle_.get(), out.bytes.data(), count, kind_);
-    if (written.error != 0 && !IsMediumFull(written.error)) {
+    std::size_t done = 0;
+    const WriteEnd written = WriteAll(files_, handle_.get(), kind_, bytes, done, ShortWrite::kEnd);
+    if (written.reason == WriteEnd::kFailed && !IsMediumFull(written.error)) {
       Raise(RunErrorForHostError(written.error, TransferStep()));
     }
-    if (written.count < count) {
+    if (!written.whole()) {
       handle_.Close();
       Raise(error::kDiskFull);
     }
