@@ -1,5 +1,6 @@
 #include "command/LayoutCommand.h"
 
+#include "command/BesideTable.h"
 #include "command/CommandFailure.h"
 #include "command/LayoutCsv.h"
 #include "command/LayoutJson.h"
@@ -30,13 +31,23 @@ std::string FormOf(const LayoutRequest& request, const std::string& shown,
 
 }  // namespace
 
-TableLayout ReadLayoutOf(TableFile& table, const TextDecoder& decoder) {
+TableLayout ReadLayoutOf(TableFile& table, const TextDecoder& decoder, const CodePageGiven& given) {
   try {
     return ReadLayout(
-        table, [&table](const TableHeader& header) { table.KnowFigures(header); }, decoder);
+        table, [&table](const TableHeader& header) { table.KnowFigures(header); }, decoder, given);
   } catch (const LayoutFailure& failure) {
     throw CommandFailure(FailedSide::kTable, table.nameShown(), FailureWords(failure));
   }
+}
+
+TableLayout LayoutOfNamed(const std::string& name, const std::optional<std::string>& codePage,
+                          CommandHost& host) {
+  TableFile table = OpenTableFile(name, host);
+  table.CheckIsTable();
+  TableLayout layout =
+      ReadLayoutOf(table, host.Decoder(), CodePageGivenFor(name, codePage, host.Files()));
+  layout.memoFile = MemoFileFor(name, layout, host.Files());
+  return layout;
 }
 
 int ShowLayoutOnCommandLine(const LayoutRequest& request, CommandHost& host) {
@@ -48,9 +59,7 @@ int ShowLayoutOnCommandLine(const LayoutRequest& request, CommandHost& host) {
     for (const std::string& name : request.tables) {
       const std::string shown = NameShown(name, FailedSide::kTable);
       try {
-        TableFile table = OpenTableFile(name, host);
-        table.CheckIsTable();
-        const TableLayout layout = ReadLayoutOf(table, host.Decoder());
+        const TableLayout layout = LayoutOfNamed(name, request.codePage, host);
         for (const std::string& warning : WarningsWords(layout.warnings))
           host.WriteStandardError("zorbel: " + shown + ": warning: " + warning + "\n");
         std::string text = FormOf(request, shown, layout);

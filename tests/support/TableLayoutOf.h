@@ -9,16 +9,18 @@ namespace zorbel::testing {
 
 // The layout of a table's bytes read through the table reader, without a file: the model alone.
 // `figures`, where given, receives the header's figures as the reader hands them on. Names are
-// decoded by the C library's iconv unless another decoder is given.
+// decoded by the C library's iconv unless another decoder is given, in the code page chosen
+// among the language driver and `given`.
 inline TableLayout LayoutOf(const DbfTable& table, TableHeader* figures = nullptr,
-                            const TextDecoder& decoder = PosixTextDecoder()) {
+                            const TextDecoder& decoder = PosixTextDecoder(),
+                            const CodePageGiven& given = {}) {
   StringTableSource source(table.Bytes());
   return ReadLayout(
       source,
       [figures](const TableHeader& header) {
         if (figures != nullptr) *figures = header;
       },
-      decoder);
+      decoder, given);
 }
 
 }  // namespace zorbel::testing
