@@ -37,10 +37,10 @@ ChosenCodePage ChooseCodePage(uint8_t languageDriver, const CodePageGiven& given
     }
   }
   const std::optional<int> driver = CodePageOf(languageDriver);
-  if (given.option || !given.cpgFile) {
-    if (!driver) return {};
-    return {driver, EncodingOf(*driver), CodePageSource::kLanguageDriver};
-  }
+  const ChosenCodePage byDriver =
+      driver ? ChosenCodePage{driver, EncodingOf(*driver), CodePageSource::kLanguageDriver}
+             : ChosenCodePage{};
+  if (given.option || !given.cpgFile) return byDriver;
 
   const CpgFile& file = *given.cpgFile;
   const std::string text(TrimmedName(file.text));
@@ -54,7 +54,7 @@ ChosenCodePage ChooseCodePage(uint8_t languageDriver, const CodePageGiven& given
                           .file = file.name,
                           .text = text});
     }
-    return {driver, EncodingOf(*driver), CodePageSource::kLanguageDriver};
+    return byDriver;
   }
   // Only where the byte gives none does a file that cannot serve matter.
   if (file.error != 0) {
