@@ -27,7 +27,8 @@ std::variant<CommandForm, UsageError> LayoutRequestOf(const GivenArguments& give
                        .form = options.json  ? LayoutForm::kJson
                                : options.csv ? LayoutForm::kCsv
                                              : LayoutForm::kText,
-                       .lineEnd = options.lineEnd};
+                       .lineEnd = options.lineEnd,
+                       .codePage = options.codePage};
 }
 
 std::variant<CommandForm, UsageError> ConversionRequestOf(const GivenArguments& given) {
@@ -36,6 +37,8 @@ std::variant<CommandForm, UsageError> ConversionRequestOf(const GivenArguments& 
   if (options.json || options.csv) {
     return UsageError{std::string(options.json ? "--json" : "--csv") + " goes with --layout"};
   }
+  // The conversion copies the bytes as they are, in whatever code page they are.
+  if (options.codePage) return UsageError{"--code-page goes with --layout"};
   if (names.empty()) return UsageError{"the table and the output are missing"};
   if (names.size() == 1) return UsageError{"the output is missing after " + Quoted(names[0])};
   if (names.size() > 2) {
@@ -126,7 +129,11 @@ std::optional<std::string> RefusedStreamOrName(const CommandForm& form, CommandH
 }
 
 int RunCommandLine(std::span<const std::string_view> arguments, CommandHost& host) {
-  const auto parsed = ParseCommandLine(arguments);
+  auto parsed = ParseCommandLine(arguments);
+  if (const auto* layout = std::get_if<LayoutRequest>(std::get_if<CommandForm>(&parsed))) {
+    if (layout->codePage && !KnownHere(*CodePageNamed(*layout->codePage), host.Decoder()))
+      parsed = UsageError{CodePageRefused(*layout->codePage)};
+  }
   if (const auto* usage = std::get_if<UsageError>(&parsed)) {
     host.WriteStandardError("zorbel: " + usage->what + "\nTry 'zorbel --help'.\n");
     return exit_status::kUsageError;

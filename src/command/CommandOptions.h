@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "command/LineEnd.h"
+#include "table/CodePages.h"
 
 namespace zorbel {
 
@@ -33,6 +34,7 @@ struct GivenOptions {
   bool skipDeleted = false;
   LineEnd lineEnd = LineEnd::kCrLf;
   bool layout = false;
+  std::optional<std::string> codePage;  // as given; whether the host knows it is told later
   bool json = false;
   bool csv = false;
   bool help = false;
@@ -62,6 +64,18 @@ inline std::optional<UsageError> SetLineEnd(GivenOptions& options, std::string_v
   return std::nullopt;
 }
 
+// A value --code-page cannot take: of no form a code page is named by here, or a name the
+// host's iconv does not know, which only the host can tell.
+inline std::string CodePageRefused(std::string_view value) {
+  return "--code-page takes a code page number or a name iconv knows, not " + Quoted(value);
+}
+
+inline std::optional<UsageError> SetCodePage(GivenOptions& options, std::string_view value) {
+  if (!CodePageNamed(value)) return UsageError{CodePageRefused(value)};
+  options.codePage = std::string(value);
+  return std::nullopt;
+}
+
 // In the order --help lists them; a long option may be cut to a prefix no other one shares.
 inline constexpr CommandOption kCommandOptions[] = {
     {'q', "--quiet", &GivenOptions::quiet, "no progress line on a terminal, no warning"},
@@ -70,6 +84,8 @@ inline constexpr CommandOption kCommandOptions[] = {
      "end each line with crlf (the default), lf, or none at all"},
     {'\0', "--layout", &GivenOptions::layout,
      "show which columns of a line hold which field, then exit"},
+    {'\0', "--code-page", OptionValue{"CP", &SetCodePage},
+     "the code page of the table's text: a number or iconv's name"},
     {'\0', "--json", &GivenOptions::json, "the layout as JSON, or as a schema for csvkit's in2csv"},
     {'\0', "--csv", &GivenOptions::csv, ""},
     {'h', "--help", &GivenOptions::help, "show this text and exit, whatever else is given"},

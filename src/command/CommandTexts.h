@@ -26,10 +26,9 @@ inline constexpr std::string_view kHelpUsage =
     "Converts a dBASE table (.DBF) into a fixed-length text file: every record,\n"
     "without its deletion flag, becomes one line of its stored bytes ended by CR LF.\n"
     "With no arguments zorbel asks for the two names on an 80 x 25 screen. Any key\n"
-    "stops a conversion, Ctrl+C at a prompt cancels.\n"
-    "\n"
-    "With TABLE and OUTPUT it converts without the dialogue; '-' names standard\n"
-    "input or output, an existing OUTPUT is replaced.\n";
+    "stops a conversion, Ctrl+C at a prompt cancels. With TABLE and OUTPUT it\n"
+    "converts without the dialogue; '-' names standard input or output, an existing\n"
+    "OUTPUT is replaced.\n";
 inline constexpr std::string_view kHelpClosing =
     "Long options may be shortened to any unique prefix (--skip, --lay).\n"
     "Exit status: 0 done, 1 a failure, 2 a usage error, 128+n ended by signal n.\n"

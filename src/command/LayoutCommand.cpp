@@ -1,5 +1,6 @@
 #include "command/LayoutCommand.h"
 
+#include "command/BesideTable.h"
 #include "command/CommandFailure.h"
 #include "command/LayoutCsv.h"
 #include "command/LayoutJson.h"
@@ -30,12 +31,22 @@ std::string FormOf(const LayoutRequest& request, const std::string& shown,
 
 }  // namespace
 
-TableLayout ReadLayoutOf(const OpenedTable& table, const TextDecoder& decoder) {
+TableLayout ReadLayoutOf(const OpenedTable& table, const TextDecoder& decoder,
+                         const CodePageGiven& given) {
   try {
-    return DescribeLayout(table.header(), table.headerBytes(), decoder);
+    return DescribeLayout(table.header(), table.headerBytes(), decoder, given);
   } catch (const LayoutFailure& failure) {
     throw CommandFailure(FailedSide::kTable, table.file().nameShown(), FailureWords(failure));
   }
+}
+
+TableLayout LayoutOfNamed(const std::string& name, const std::optional<std::string>& codePage,
+                          CommandHost& host) {
+  const OpenedTable table(name, host);
+  TableLayout layout =
+      ReadLayoutOf(table, host.Decoder(), CodePageGivenFor(name, codePage, host.Files()));
+  layout.memoFile = MemoFileFor(name, layout, host.Files());
+  return layout;
 }
 
 int ShowLayoutOnCommandLine(const LayoutRequest& request, CommandHost& host) {
@@ -47,8 +58,7 @@ int ShowLayoutOnCommandLine(const LayoutRequest& request, CommandHost& host) {
     for (const std::string& name : request.tables) {
       const std::string shown = NameShown(name, FailedSide::kTable);
       try {
-        const OpenedTable table(name, host);
-        const TableLayout layout = ReadLayoutOf(table, host.Decoder());
+        const TableLayout layout = LayoutOfNamed(name, request.codePage, host);
         for (const std::string& warning : WarningsWords(layout.warnings))
           host.WriteStandardError(WarningLine(shown, warning) + "\n");
         std::string text = FormOf(request, shown, layout);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,9 +11,16 @@
 
 namespace zorbel {
 
-// The layout of an opened table, its names decoded with the host's decoder; its failures as
-// CommandFailure.
-TableLayout ReadLayoutOf(const OpenedTable& table, const TextDecoder& decoder);
+// The layout of an opened table, its names decoded with the host's decoder in the code page
+// chosen among its language driver and `given`; its failures as CommandFailure.
+TableLayout ReadLayoutOf(const OpenedTable& table, const TextDecoder& decoder,
+                         const CodePageGiven& given = {});
+
+// The layout of the table a command line names ("-": standard input), read with what lies
+// beside it: its code page file, unless `codePage` (the option's) holds over it, and its memo
+// file. Its failures as CommandFailure.
+TableLayout LayoutOfNamed(const std::string& name, const std::optional<std::string>& codePage,
+                          CommandHost& host);
 
 enum class LayoutForm { kText, kJson, kCsv };
 
@@ -20,6 +28,8 @@ struct LayoutRequest {
   std::vector<std::string> tables;  // host paths, or "-" for standard input
   LayoutForm form = LayoutForm::kText;
   LineEnd lineEnd = LineEnd::kCrLf;  // of the lines the layout describes
+  std::optional<std::string> codePage =
+      std::nullopt;  // the text is read in it, whatever says other
 
   friend bool operator==(const LayoutRequest&, const LayoutRequest&) = default;
 };

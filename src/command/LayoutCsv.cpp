@@ -24,6 +24,8 @@ std::string Cell(const std::string& text) {
 std::string LayoutCsv(const TableLayout& layout) {
   std::string csv = "column,start,length,type,decimals\n";
   for (const FieldLayout& field : layout.fields) {
+    // A system column (the null flags) would be a column of raw bytes.
+    if (field.hidden) continue;
     // The columns the field fills in the line, which the schema cuts at.
     csv += Cell(field.name) + "," + std::to_string(field.first) + "," +
            std::to_string(field.last - field.first + 1) + "," + Cell(TypeShown(field)) + "," +

@@ -51,11 +51,20 @@ std::string LayoutJson(const std::string& tableShown, const TableLayout& layout,
   json += "  \"codePage\": " +
           (layout.codePage ? std::to_string(*layout.codePage) : std::string("null")) + ",\n";
   json += "  \"encoding\": " + orNull(layout.encoding) + ",\n";
+  json += "  \"codePageFrom\": " +
+          (layout.codePageSource ? JsonString(SourceName(*layout.codePageSource))
+                                 : std::string("null")) +
+          ",\n";
   json += "  \"records\": " + std::to_string(header.recordCount) + ",\n";
   json += "  \"headerLength\": " + std::to_string(header.headerLength) + ",\n";
   json += "  \"recordLength\": " + std::to_string(header.recordLength) + ",\n";
   json += "  \"lineLength\": " + std::to_string(layout.lineLength) + ",\n";
   json += "  \"lineEnd\": " + JsonString(NameOf(lineEnd).option) + ",\n";
+  json += "  \"memoFile\": " +
+          (layout.memoFile ? "{\"name\": " + orNull(layout.memoFile->name) +
+                                 ", \"found\": " + (layout.memoFile->found ? "true" : "false") + "}"
+                           : std::string("null")) +
+          ",\n";
   json += "  \"fields\": [";
   for (std::size_t i = 0; i < layout.fields.size(); ++i) {
     const FieldLayout& field = layout.fields[i];

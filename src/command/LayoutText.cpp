@@ -50,10 +50,9 @@ std::string LayoutText(const std::string& tableShown, const TableLayout& layout,
   std::string text =
       tableShown + ": " + VersionShown(layout) +
       ", last updated: " + LastUpdate(header).value_or("not given") +
-      ", code page: " + (layout.codePage ? std::to_string(*layout.codePage) : "not given") + ", " +
-      RecordsWord(header.recordCount) + ", header " + BytesWord(header.headerLength) + ", record " +
-      BytesWord(header.recordLength) + " with its flag, " + "lines of " +
-      LineLengthWords(layout.lineLength, lineEnd) + "\n";
+      ", code page: " + CodePageShown(layout) + ", " + RecordsWord(header.recordCount) +
+      ", header " + BytesWord(header.headerLength) + ", record " + BytesWord(header.recordLength) +
+      " with its flag, " + "lines of " + LineLengthWords(layout.lineLength, lineEnd) + "\n";
   std::size_t nameWidth = 12;
   for (const FieldLayout& field : layout.fields)
     nameWidth = std::max(nameWidth, DisplayWidth(NameInRow(field)) + 2);
@@ -66,7 +65,7 @@ std::string LayoutText(const std::string& tableShown, const TableLayout& layout,
     text += "  " + RightAligned(WithThousands(field.first), 5);
     text += "  " + RightAligned(WithThousands(field.last), 4);
     text += "  " + Padded(field.hidden ? "hidden" : "-", 6);
-    text += "  " + std::string(NoteOf(field).value_or("-")) + "\n";
+    text += "  " + RowNote(field, layout) + "\n";
   }
   return text;
 }

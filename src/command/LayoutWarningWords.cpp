@@ -1,5 +1,7 @@
 #include "command/LayoutWarningWords.h"
 
+#include "command/CommandOptions.h"
+#include "command/HostErrorWords.h"
 #include "command/NumberWords.h"
 
 namespace zorbel {
@@ -20,15 +22,33 @@ std::string LineOf(int64_t lineLength) {
   return WithThousands(lineLength) + "-byte line";
 }
 
-std::string LeftOutWords(const LayoutWarning& warning) {
-  const bool one = warning.fields.size() == 1;
+// "field A" or "fields A, B", as the warning names them.
+std::string FieldsNamed(const LayoutWarning& warning) {
   std::string names;
   for (const WarnedField& field : warning.fields) {
     if (!names.empty()) names += ", ";
     names += FieldNamed(field);
   }
-  return (one ? "field " : "fields ") + names + (one ? " fills" : " fill") + " no column of the " +
+  return (warning.fields.size() == 1 ? "field " : "fields ") + names;
+}
+
+std::string LeftOutWords(const LayoutWarning& warning) {
+  const bool one = warning.fields.size() == 1;
+  return FieldsNamed(warning) + (one ? " fills" : " fill") + " no column of the " +
          LineOf(warning.lineLength) + "; " + (one ? "it is" : "they are") + " left out";
+}
+
+std::string LineEndBytesWords(const LayoutWarning& warning) {
+  return FieldsNamed(warning) + (warning.fields.size() == 1 ? " holds" : " hold") +
+         " binary bytes, which may be CR or LF: read each line by its length, " +
+         WithThousands(warning.lineLength) +
+         " bytes and its end, not up to a line end (--line-end=none writes the records alone)";
+}
+
+// "code page 1252", or by iconv's name where it has no number.
+std::string CodePageWords(const LayoutWarning& warning) {
+  return "code page " +
+         (warning.codePage ? std::to_string(*warning.codePage) : warning.encoding.value_or("?"));
 }
 
 }  // namespace
@@ -50,13 +70,22 @@ std::string WarningWords(const LayoutWarning& warning) {
       return "the header length cuts the descriptor at byte " + WithThousands(warning.byte) +
              " short; it is left out";
     case LayoutWarningKind::kNamesReadAsCp437:
-      return (warning.codePage
-                  ? "code page " + std::to_string(*warning.codePage) + " cannot be decoded here"
+      return (warning.codePage || warning.encoding
+                  ? CodePageWords(warning) + " cannot be decoded here"
                   : std::string("no code page is given")) +
              "; the field names are read as code page 437";
     case LayoutWarningKind::kNameNotOfCodePage:
-      return "the field name " + warning.fields.at(0).name + " is not code page " +
-             std::to_string(warning.codePage.value_or(0)) + " text; it is read as code page 437";
+      return "the field name " + warning.fields.at(0).name + " is not " + CodePageWords(warning) +
+             " text; it is read as code page 437";
+    case LayoutWarningKind::kCpgNotUnderstood:
+      return warning.file + " names no code page known here (" + Quoted(warning.text) +
+             "); it is not used";
+    case LayoutWarningKind::kCpgUnreadable:
+      return warning.file + " cannot be read (" + HostErrorWords(warning.hostError) +
+             "); it is not used";
+    case LayoutWarningKind::kCodePagesDisagree:
+      return warning.file + " names " + warning.text + ", the language driver " +
+             CodePageWords(warning) + ", which is taken; --code-page chooses either";
     case LayoutWarningKind::kRecordLengthZero:
       return std::string(kRecordLengthZero);
     case LayoutWarningKind::kLengthsDisagree:
@@ -76,6 +105,8 @@ std::string WarningWords(const LayoutWarning& warning) {
              WithThousands(warning.lineLength);
     case LayoutWarningKind::kFieldsLeftOut:
       return LeftOutWords(warning);
+    case LayoutWarningKind::kLineEndBytes:
+      return LineEndBytesWords(warning);
   }
   return {};
 }

@@ -23,10 +23,18 @@ inline std::string TypeShown(const FieldLayout& field) {
   return Cp437ToUtf8(std::string_view(&type, 1));
 }
 
+// The code page of the table's text and, where not its language driver gave it, what did:
+// "1252", "65001 (UTF-8) from t.cpg", "KOI8-R from --code-page", "not given".
+std::string CodePageShown(const TableLayout& layout);
+
+// What the JSON calls the source of the code page.
+std::string_view SourceName(CodePageSource source);
+
 // The note on a field whose bytes are not text; nothing for text.
 inline std::optional<std::string_view> NoteOf(const FieldLayout& field) {
   switch (field.content) {
     case FieldContent::kMemoBlock:
+    case FieldContent::kMemoBlockBinary:
       return "memo-block";
     case FieldContent::kBinary:
       return "binary";
@@ -35,5 +43,9 @@ inline std::optional<std::string_view> NoteOf(const FieldLayout& field) {
   }
   return std::nullopt;
 }
+
+// The note of a field's row in the text: a memo field's also says what its bytes hold and in
+// which file its text is.
+std::string RowNote(const FieldLayout& field, const TableLayout& layout);
 
 }  // namespace zorbel

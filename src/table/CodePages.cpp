@@ -1,6 +1,8 @@
 #include "table/CodePages.h"
 
 #include <algorithm>
+#include <cctype>
+#include <charconv>
 #include <initializer_list>
 
 namespace zorbel {
@@ -42,6 +44,82 @@ const CodePageRow kCodePages[] = {
     {1257, "CP1257", {0xCC}},
 };
 
+// Code pages no driver byte gives that a name or a number reaches, by Windows's numbers.
+const struct {
+  int codePage;
+  const char* encoding;
+} kOtherCodePages[] = {
+    {65001, "UTF-8"},      {20866, "KOI8-R"},      {21866, "KOI8-U"},      {20127, "ASCII"},
+    {28591, "ISO-8859-1"}, {28592, "ISO-8859-2"},  {28593, "ISO-8859-3"},  {28594, "ISO-8859-4"},
+    {28595, "ISO-8859-5"}, {28596, "ISO-8859-6"},  {28597, "ISO-8859-7"},  {28598, "ISO-8859-8"},
+    {28599, "ISO-8859-9"}, {28603, "ISO-8859-13"}, {28605, "ISO-8859-15"},
+};
+
+// What may come before a code page's number: "1252", "CP1252", "windows-1252", "ANSI 1252".
+constexpr std::string_view kNumberPrefixes[] = {"", "CP", "WINDOWS", "ANSI", "OEM", "IBM", "MS"};
+
+bool IsBlankOrLineEnd(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\0';
+}
+
+std::string Upper(std::string_view text) {
+  std::string upper(text);
+  for (char& c : upper)
+    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return upper;
+}
+
+// A number of up to five digits and nothing else.
+std::optional<int> NumberIn(std::string_view digits) {
+  int value = 0;
+  if (digits.empty() || digits.size() > 5) return std::nullopt;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  if (error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
+  return value;
+}
+
+void DropSeparator(std::string_view& rest) {
+  if (!rest.empty() && (rest.front() == '-' || rest.front() == '_' || rest.front() == ' '))
+    rest.remove_prefix(1);
+}
+
+NamedCodePage Numbered(int codePage) {
+  for (const CodePageRow& row : kCodePages) {
+    if (row.codePage == codePage) return {codePage, EncodingOf(codePage)};
+  }
+  for (const auto& row : kOtherCodePages) {
+    if (row.codePage == codePage) return {codePage, row.encoding};
+  }
+  // The C library knows the DOS and Windows code pages it has by this name.
+  return {codePage, "CP" + std::to_string(codePage)};
+}
+
+// ISO 8859 by its name ("ISO-8859-1", "ISO8859_1") or as shapefile writers number it ("88591",
+// "8859-1").
+std::optional<NamedCodePage> IsoNamed(std::string_view upper) {
+  if (upper.starts_with("ISO")) {
+    upper.remove_prefix(3);
+    DropSeparator(upper);
+  }
+  if (!upper.starts_with("8859")) return std::nullopt;
+  upper.remove_prefix(4);
+  DropSeparator(upper);
+  const std::optional<int> part = NumberIn(upper);
+  if (!part || *part < 1 || *part > 16) return std::nullopt;
+  const std::string encoding = "ISO-8859-" + std::to_string(*part);
+  for (const auto& row : kOtherCodePages) {
+    if (row.encoding == encoding) return NamedCodePage{row.codePage, encoding};
+  }
+  return NamedCodePage{std::nullopt, encoding};
+}
+
+bool IsEncodingName(std::string_view name) {
+  return name.size() <= 40 && std::all_of(name.begin(), name.end(), [](char c) {
+           return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' || c == '.' ||
+                  c == ':';
+         });
+}
+
 }  // namespace
 
 std::vector<int> KnownCodePages() {
@@ -65,6 +143,45 @@ std::optional<int> CodePageOf(uint8_t languageDriver) {
     }
   }
   return std::nullopt;
+}
+
+std::string_view TrimmedName(std::string_view name) {
+  if (name.starts_with("\xEF\xBB\xBF")) name.remove_prefix(3);
+  while (!name.empty() && IsBlankOrLineEnd(name.front()))
+    name.remove_prefix(1);
+  while (!name.empty() && IsBlankOrLineEnd(name.back()))
+    name.remove_suffix(1);
+  return name;
+}
+
+std::optional<NamedCodePage> CodePageNamed(std::string_view name) {
+  const std::string_view trimmed = TrimmedName(name);
+  const std::string upper = Upper(trimmed);
+  if (upper.empty()) return std::nullopt;
+  if (upper == "UTF-8" || upper == "UTF8") return Numbered(65001);
+  if (upper.starts_with("LDID/")) {
+    const std::optional<int> driver = NumberIn(std::string_view(upper).substr(5));
+    if (!driver || *driver > 0xFF) return std::nullopt;
+    const std::optional<int> codePage = CodePageOf(static_cast<uint8_t>(*driver));
+    if (!codePage) return std::nullopt;
+    return Numbered(*codePage);
+  }
+  if (const auto iso = IsoNamed(upper)) return iso;
+  for (const std::string_view prefix : kNumberPrefixes) {
+    if (!upper.starts_with(prefix)) continue;
+    std::string_view rest = std::string_view(upper).substr(prefix.size());
+    if (!prefix.empty()) DropSeparator(rest);
+    if (const std::optional<int> number = NumberIn(rest); number && *number > 0)
+      return Numbered(*number);
+  }
+  if (IsEncodingName(trimmed)) return NamedCodePage{std::nullopt, std::string(trimmed)};
+  return std::nullopt;
+}
+
+bool KnownHere(const NamedCodePage& named, const TextDecoder& decoder) {
+  if (named.encoding) return decoder.ToUtf8(*named.encoding, "").has_value();
+  const std::vector<int> known = KnownCodePages();
+  return named.codePage && std::find(known.begin(), known.end(), *named.codePage) != known.end();
 }
 
 }  // namespace zorbel

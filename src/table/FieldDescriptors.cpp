@@ -14,12 +14,25 @@ constexpr bool IsListEnd(uint8_t byte) {
 constexpr std::pair<uint8_t, FieldContent> kContents[] = {
     {'M', FieldContent::kMemoBlock}, {'G', FieldContent::kMemoBlock},
     {'P', FieldContent::kMemoBlock}, {'W', FieldContent::kMemoBlock},  // Visual FoxPro's blob
-    {'I', FieldContent::kBinary},    {'B', FieldContent::kBinary},
-    {'Y', FieldContent::kBinary},    {'T', FieldContent::kBinary},
-    {'0', FieldContent::kBinary},    {'Q', FieldContent::kBinary},  // Visual FoxPro's varbinary
+    {'B', FieldContent::kMemoBlock},                                   // dBASE's binary memo
+    {'I', FieldContent::kBinary},    {'Y', FieldContent::kBinary},
+    {'T', FieldContent::kBinary},    {'0', FieldContent::kBinary},
+    {'Q', FieldContent::kBinary},                                   // Visual FoxPro's varbinary
     {'@', FieldContent::kBinary},    {'+', FieldContent::kBinary},  // dBASE 7's timestamp,
     {'O', FieldContent::kBinary},                                   // autoincrement, double
 };
+
+FieldContent ContentOf(uint8_t type, const DescriptorForm& form) {
+  FieldContent content = FieldContent::kText;
+  for (const auto& [known, itsContent] : kContents) {
+    if (type == known) content = itsContent;
+  }
+  // Visual FoxPro stores a memo's block as a 4-byte number, and B is its double.
+  if (form.displacement && content == FieldContent::kMemoBlock) {
+    content = type == 'B' ? FieldContent::kBinary : FieldContent::kMemoBlockBinary;
+  }
+  return content;
+}
 
 uint8_t ByteAt(std::string_view bytes, std::size_t at) {
   return static_cast<uint8_t>(bytes[at]);
@@ -51,9 +64,7 @@ Descriptor ReadDescriptor(std::string_view bytes, const DescriptorForm& form) {
     descriptor.displacement = Little32(bytes, 12);
     field.hidden = (ByteAt(bytes, 18) & 0x01) != 0;
   }
-  for (const auto& [type, content] : kContents) {
-    if (field.type == type) field.content = content;
-  }
+  field.content = ContentOf(field.type, form);
   return descriptor;
 }
 

@@ -8,8 +8,9 @@ namespace zorbel {
 // What a field's bytes in a line are: text, or something a receiver cannot read as text.
 enum class FieldContent {
   kText,
-  kMemoBlock,  // the number of a block of the memo file (.dbt, .fpt) beside the table
-  kBinary,     // a number, date or flags in binary
+  kMemoBlock,        // the number of a block of the memo file beside the table, in digits
+  kMemoBlockBinary,  // that number as 4 binary bytes (Visual FoxPro)
+  kBinary,           // a number, date or flags in binary
 };
 
 struct FieldLayout {

@@ -36,13 +36,15 @@ void DecodeNames(std::vector<Descriptor>& descriptors, std::optional<int> codePa
   const bool anyHigh =
       std::any_of(descriptors.begin(), descriptors.end(),
                   [](const Descriptor& descriptor) { return HasHighBytes(descriptor.field.name); });
-  const bool decodable =
-      codePage && *codePage != 437 && encoding && decoder.ToUtf8(*encoding, "").has_value();
+  // Code page 437 is read with zorbel's own glyphs, its controls too.
+  const bool decodable = codePage != 437 && encoding && decoder.ToUtf8(*encoding, "").has_value();
   if (!decodable) {
     for (Descriptor& descriptor : descriptors)
       descriptor.field.name = Cp437ToUtf8(descriptor.field.name);
     if (anyHigh && codePage != 437) {
-      warnings.push_back({.kind = LayoutWarningKind::kNamesReadAsCp437, .codePage = codePage});
+      warnings.push_back({.kind = LayoutWarningKind::kNamesReadAsCp437,
+                          .codePage = codePage,
+                          .encoding = encoding});
     }
     return;
   }
@@ -54,7 +56,8 @@ void DecodeNames(std::vector<Descriptor>& descriptors, std::optional<int> codePa
       name = Cp437ToUtf8(name);
       warnings.push_back({.kind = LayoutWarningKind::kNameNotOfCodePage,
                           .fields = {{.name = name}},
-                          .codePage = codePage});
+                          .codePage = codePage,
+                          .encoding = encoding});
     }
   }
 }

@@ -13,10 +13,14 @@ enum class LayoutWarningKind {
   kUnknownVersion,            // versionByte, read as dBASE III
   kShortDescriptorsOnDbase7,  // versionByte, headerLength: read as 32-byte descriptors
   kDescriptorCut,             // byte: where the descriptor the header length cuts begins
-  kNamesReadAsCp437,          // codePage: nothing when none is given, else one the host lacks
-  kNameNotOfCodePage,         // fields[0] (as code page 437), codePage
-  kRecordLengthZero,          // no figures
-  kLengthsDisagree,           // lengths (the fields'), lineLength
+  kNamesReadAsCp437,   // codePage and encoding: nothing when none is given, else one the host lacks
+  kNameNotOfCodePage,  // fields[0] (as code page 437), codePage and encoding
+  // The code page file beside the table (file):
+  kCpgNotUnderstood,   // text: what it holds, no code page known here
+  kCpgUnreadable,      // hostError
+  kCodePagesDisagree,  // text: the code page it names; codePage: the language driver's, taken
+  kRecordLengthZero,   // no figures
+  kLengthsDisagree,    // lengths (the fields'), lineLength
   // The descriptors' places refused, the fields placed one after another instead:
   kPlacedFieldOfLengthZero,  // fields[0]
   kPlacedOutsideTheLine,     // fields[0] with its columns, lineLength
@@ -24,6 +28,7 @@ enum class LayoutWarningKind {
   // The fields as placed:
   kFieldCutAtTheLineEnd,  // fields[0] with its columns, lineLength
   kFieldsLeftOut,         // fields (their names), lineLength
+  kLineEndBytes,          // fields (their names): binary bytes, which may be CR or LF; lineLength
 };
 
 // Columns of a line, 1-based, in 64 bits: a displacement near 2^32 plus a length does not
@@ -50,6 +55,10 @@ struct LayoutWarning {
   std::vector<WarnedField> fields = {};
   uint8_t versionByte = 0;
   std::optional<int> codePage = std::nullopt;
+  std::optional<std::string> encoding = std::nullopt;
+  std::string file = {};
+  std::string text = {};
+  int hostError = 0;
   int64_t headerLength = 0;
   int64_t byte = 0;
   int64_t lengths = 0;

@@ -43,4 +43,12 @@ bool IsKnownFormat(uint8_t versionByte) {
   return FormatOf(versionByte) != nullptr;
 }
 
+std::vector<std::string_view> MemoExtensions(uint8_t versionByte) {
+  // FoxPro and Visual FoxPro write .fpt files; FoxBASE wrote dBASE's.
+  constexpr uint8_t kFoxPro[] = {0x30, 0x31, 0x32, 0xF5};
+  if (std::find(std::begin(kFoxPro), std::end(kFoxPro), versionByte) != std::end(kFoxPro))
+    return {"fpt", "dbt", "smt"};
+  return {"dbt", "fpt", "smt"};
+}
+
 }  // namespace zorbel

@@ -14,10 +14,28 @@ namespace {
 
 constexpr std::size_t kLanguageDriverAt = 29;
 
+// Whether a field's bytes in a line may be 0x0D or 0x0A, which a reader of lines takes for a
+// line end.
+bool MayHoldLineEndBytes(const FieldLayout& field, bool visualFoxPro) {
+  // A Visual FoxPro varchar shorter than its field keeps its length in the last byte.
+  if (visualFoxPro && field.type == 'V') return true;
+  return field.content == FieldContent::kBinary || field.content == FieldContent::kMemoBlockBinary;
+}
+
+void WarnOfLineEndBytes(TableLayout& layout, bool visualFoxPro) {
+  LayoutWarning warning{.kind = LayoutWarningKind::kLineEndBytes, .lineLength = layout.lineLength};
+  for (const FieldLayout& field : layout.fields) {
+    if (MayHoldLineEndBytes(field, visualFoxPro)) {
+      warning.fields.push_back({field.name, {field.first, field.last}});
+    }
+  }
+  if (!warning.fields.empty()) layout.warnings.push_back(std::move(warning));
+}
+
 }  // namespace
 
 TableLayout DescribeLayout(const TableHeader& header, std::string_view headerBytes,
-                           const TextDecoder& decoder) {
+                           const TextDecoder& decoder, const CodePageGiven& given) {
   TableLayout layout;
   layout.header = header;
   const DescriptorForm* form = &kDbase3Form;
@@ -37,8 +55,12 @@ TableLayout DescribeLayout(const TableHeader& header, std::string_view headerByt
                                .headerLength = static_cast<int64_t>(headerLength)});
   }
   if (headerLength < form->listStart) throw LayoutFailure{header.headerLength, form->listStart};
-  layout.codePage = CodePageOf(static_cast<uint8_t>(headerBytes[kLanguageDriverAt]));
-  if (layout.codePage) layout.encoding = EncodingOf(*layout.codePage);
+  const ChosenCodePage chosen = ChooseCodePage(static_cast<uint8_t>(headerBytes[kLanguageDriverAt]),
+                                               given, decoder, layout.warnings);
+  layout.codePage = chosen.codePage;
+  layout.encoding = chosen.encoding;
+  layout.codePageSource = chosen.source;
+  if (given.cpgFile) layout.cpgFile = given.cpgFile->name;
 
   std::vector<Descriptor> descriptors;
   long lengths = 0;
@@ -62,6 +84,7 @@ TableLayout DescribeLayout(const TableHeader& header, std::string_view headerByt
                                .lineLength = layout.lineLength});
   }
   layout.fields = PlaceFields(descriptors, layout.lineLength, layout.warnings);
+  WarnOfLineEndBytes(layout, form == &kVisualFoxProForm);
   return layout;
 }
 

@@ -92,6 +92,10 @@ TEST(CommandLineTest, LayoutFormsAndTheirTables) {
        {.tables = {"a.dbf", "-", "b.dbf"}, .form = LayoutForm::kJson}},
       {{"a.dbf", "--layout", "--", "-b.dbf"}, {.tables = {"a.dbf", "-b.dbf"}}},
       {{"--layout", "--line-end", "lf", "t.dbf"}, {.tables = {"t.dbf"}, .lineEnd = LineEnd::kLf}},
+      // As given: whether the host's iconv knows a name is told when the host is at hand.
+      {{"--layout", "--code-page=cp1251", "t.dbf"}, {.tables = {"t.dbf"}, .codePage = "cp1251"}},
+      {{"--code", "NO-SUCH-CODE", "--layout", "t.dbf"},
+       {.tables = {"t.dbf"}, .codePage = "NO-SUCH-CODE"}},
   };
   for (const auto& c : cases) {
     const auto parsed = Parse(c.arguments);
@@ -102,6 +106,7 @@ TEST(CommandLineTest, LayoutFormsAndTheirTables) {
     EXPECT_EQ(layout.tables, c.request.tables) << Label(c.arguments);
     EXPECT_EQ(layout.form, c.request.form) << Label(c.arguments);
     EXPECT_EQ(layout.lineEnd, c.request.lineEnd) << Label(c.arguments);
+    EXPECT_EQ(layout.codePage, c.request.codePage) << Label(c.arguments);
   }
 }
 
@@ -136,6 +141,10 @@ TEST(CommandLineTest, UsageErrorsSayWhatIsWrong) {
       {{"--layout", "-q", "a"}, "--layout takes no -q"},
       {{"--layout", "--skip-deleted", "a"}, "--layout takes no --skip-deleted"},
       {{"--json", "a", "b"}, "--json goes with --layout"},
+      {{"--code-page=1252", "a", "b"}, "--code-page goes with --layout"},
+      {{"--layout", "--code-page", "a b", "t"},
+       "--code-page takes a code page number or a name iconv knows, not 'a b'"},
+      {{"--layout", "t", "--code-page"}, "option '--code-page' needs a value"},
       {{"--", "--help"}, "the output is missing after '--help'"},
   };
   for (const auto& c : cases) {
@@ -349,7 +358,8 @@ TEST(CommandLineTest, AFailedWriteOfWhatAFormPrintsIsTold) {
 // each prefix of it that no other option shares, and by its short name, and sets something.
 TEST(CommandOptionsTest, EveryOptionIsReachedByItsNamesAndPrefixes) {
   // A value each option that takes one accepts, other than its default.
-  const std::map<std::string_view, std::string_view> valueOf = {{"--line-end", "lf"}};
+  const std::map<std::string_view, std::string_view> valueOf = {{"--line-end", "lf"},
+                                                                {"--code-page", "1252"}};
   for (const CommandOption& option : kCommandOptions) {
     const bool takesValue = std::holds_alternative<OptionValue>(option.sets);
     std::string_view value;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <optional>
 #include <string>
 #include <utility>
@@ -220,6 +222,26 @@ TEST(LayoutWarningWords, EveryKindFromItsFigures) {
        "code page 10029 cannot be decoded here; the field names are read as code page 437"},
       {{.kind = Kind::kNameNotOfCodePage, .fields = {{.name = "NAMÉ"}}, .codePage = 10007},
        "the field name NAMÉ is not code page 10007 text; it is read as code page 437"},
+      {{.kind = Kind::kNameNotOfCodePage, .fields = {{.name = "A"}}, .encoding = "EUC-KR"},
+       "the field name A is not code page EUC-KR text; it is read as code page 437"},
+      {{.kind = Kind::kNamesReadAsCp437, .encoding = "BIG5"},
+       "code page BIG5 cannot be decoded here; the field names are read as code page 437"},
+      {{.kind = Kind::kCpgNotUnderstood, .file = "dir/T.CPG", .text = "OEM"},
+       "dir/T.CPG names no code page known here ('OEM'); it is not used"},
+      {{.kind = Kind::kCpgUnreadable, .file = "t.cpg", .hostError = EISDIR},
+       "t.cpg cannot be read (a directory); it is not used"},
+      {{.kind = Kind::kCodePagesDisagree, .codePage = 866, .file = "t.cpg", .text = "1251"},
+       "t.cpg names 1251, the language driver code page 866, which is taken; --code-page "
+       "chooses either"},
+      {{.kind = Kind::kLineEndBytes, .fields = {{"N", {9, 12}}}, .lineLength = 1200},
+       "field N holds binary bytes, which may be CR or LF: read each line by its length, 1,200 "
+       "bytes and its end, not up to a line end (--line-end=none writes the records alone)"},
+      {{.kind = Kind::kLineEndBytes,
+        .fields = {{"N", {9, 12}}, {"_NullFlags", {13, 13}}},
+        .lineLength = 13},
+       "fields N, _NullFlags hold binary bytes, which may be CR or LF: read each line by its "
+       "length, 13 bytes and its end, not up to a line end (--line-end=none writes the records "
+       "alone)"},
       {{.kind = Kind::kRecordLengthZero}, std::string(kRecordLengthZero)},
       {{.kind = Kind::kLengthsDisagree, .lengths = 70000, .lineLength = 1000},
        "the field lengths add up to 70,000, but a record holds 1,000 bytes after its flag"},

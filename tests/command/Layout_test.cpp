@@ -1,12 +1,16 @@
+#include <errno.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <iterator>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "command/BesideTable.h"
 #include "command/CommandFailure.h"
 #include "command/CommandLine.h"
 #include "command/LayoutCommand.h"
@@ -20,6 +24,7 @@
 #include "dialogue/support/DialogueFixture.h"
 #include "support/CornerTables.h"
 #include "support/DbfTable.h"
+#include "support/FaultyFiles.h"
 #include "support/VersionBytes.h"
 #include "table/CodePages.h"
 #include "table/TableLayout.h"
@@ -29,14 +34,14 @@ namespace {
 
 using testing::DbfTable;
 
-// The layout of a table written to the fixture's folder and read through the table reader.
+// The layout of a table written to the fixture's folder and read through the table reader, with
+// what lies beside it, also where its version byte is of no format the command line takes.
 class TableLayoutTest : public DialogueFixture {
  protected:
   TableLayout LayoutOf(const DbfTable& table) { return LayoutOfBytes(table.Bytes()); }
   TableLayout LayoutOfBytes(const std::string& bytes) {
     WriteFile("t.dbf", bytes);
-    const OpenedTable table("t.dbf", host_);
-    return ReadLayoutOf(table, host_.Decoder());
+    return LayoutOfNamed("t.dbf", std::nullopt, host_);
   }
 
   GatheringCommandHost host_;
@@ -139,6 +144,11 @@ std::vector<FormatCase> FormatCases() {
 
   // The displacement places the fields, out of their order if it says so; the null flags are a
   // hidden system column, still listed.
+  const auto binaryBytes = [](const std::string& fields, int lineLength) {
+    return fields + " binary bytes, which may be CR or LF: read each line by its length, " +
+           std::to_string(lineLength) +
+           " bytes and its end, not up to a line end (--line-end=none writes the records alone)";
+  };
   cases.push_back({"VisualFoxPro",
                    WithVersion(0x30, {{"B", 'C', 4, 0, 0, 5},
                                       {"A", 'C', 4, 0, 0, 1},
@@ -147,17 +157,19 @@ std::vector<FormatCase> FormatCases() {
                    {"B           C          4         0      5     8  -       -",
                     "A           C          4         0      1     4  -       -",
                     "_NullFlags  0          1         0      9     9  hidden  binary"},
-                   {}});
+                   {binaryBytes("field _NullFlags holds", 9)}});
   cases.push_back({"VisualFoxProAutoincrement",
                    WithVersion(0x31, {{"N", 'I', 4}}),
                    "Visual FoxPro with autoincrement",
                    {"N           I          4         0      1     4  -       binary"},
-                   {}});
+                   {binaryBytes("field N holds", 4)}});
+  // A varchar shorter than its field keeps its length in its last byte.
   cases.push_back({"VisualFoxProVarchar",
-                   WithVersion(0x32, {{"V", 'V', 10}}),
+                   WithVersion(0x32, {{"V", 'V', 10}, {"W", 'V', 4}}),
                    "Visual FoxPro with varchar",
-                   {"V           V         10         0      1    10  -       -"},
-                   {}});
+                   {"V           V         10         0      1    10  -       -",
+                    "W           V          4         0     11    14  -       -"},
+                   {binaryBytes("fields V, W hold", 14)}});
 
   const std::string longName = "A_FIELD_NAME_OF_THIRTY_TWO_BYTES";
   cases.push_back(
@@ -170,7 +182,8 @@ std::vector<FormatCase> FormatCases() {
   cases.push_back({"Dbase7WithMemo",
                    WithVersion(0x8C, {{"M", 'M', 10}}),
                    "dBASE 7 with memo",
-                   {"M           M         10         0      1    10  -       memo-block"},
+                   {"M           M         10         0      1    10  -       memo-block: the "
+                    "number in digits of its text's block in t.dbt, which is missing"},
                    {}});
 
   cases.push_back({"LongCharacterField",
@@ -451,11 +464,13 @@ TEST_F(TableLayoutTest, JsonHoldsTheSameFacts) {
             "  \"lastUpdate\": \"2016-10-26\",\n"
             "  \"codePage\": 1252,\n"
             "  \"encoding\": \"CP1252\",\n"
+            "  \"codePageFrom\": \"language-driver\",\n"
             "  \"records\": 3,\n"
             "  \"headerLength\": 97,\n"
             "  \"recordLength\": 20,\n"
             "  \"lineLength\": 19,\n"
             "  \"lineEnd\": \"lf\",\n"
+            "  \"memoFile\": null,\n"
             "  \"fields\": [\n"
             "    {\"name\": \"NAME\", \"type\": \"C\", \"length\": 10, \"decimals\": 0, \"first\": "
             "1, \"last\": 10, \"hidden\": false, \"note\": null},\n"
@@ -545,6 +560,7 @@ TEST_F(LayoutCommandTest, UnknownVersionByteOnASoundHeaderIsDescribed) {
   EXPECT_EQ(host_.errors, "zorbel: empty.dbf: warning: " + warning + "\n");
 }
 
+// The null flags, a system column of raw bytes, are no column of the schema.
 TEST_F(LayoutCommandTest, CsvIsASchemaOfTheColumnsInTheLine) {
   DbfTable table;
   table.version = 0x30;
@@ -562,8 +578,213 @@ TEST_F(LayoutCommandTest, CsvIsASchemaOfTheColumnsInTheLine) {
             "column,start,length,type,decimals\n"
             "PLAIN,1,4,C,0\n"
             "\"A,\"\"B\"\"\",5,6,N,2\n"
-            "_NullFlags,11,1,0,0\n"
             "STRAßE,12,3,C,0\n");
+}
+
+// The code page of a table that does not say it, from the code page file beside it, or from
+// the option over everything, for a mislabelled table: the text, the JSON and the CSV follow it,
+// and the names are decoded in it.
+TEST_F(LayoutCommandTest, CodePageFromTheCpgFileOrTheOption) {
+  const std::string utf8 =
+      "STRA\xC3\x9F"
+      "E";
+  const std::string cp1252 =
+      "STRA\xDF"
+      "E";
+  const std::string tryHelp = "\nTry 'zorbel --help'.\n";
+  const struct {
+    const char* name;
+    uint8_t driver;
+    std::string fieldName;
+    std::string cpgFile;  // empty: none
+    std::string cpgText;
+    std::vector<std::string_view> options;
+    std::string shown;  // after "code page: " in the text
+    std::string json;   // the JSON's codePage, encoding and codePageFrom
+    std::string errors;
+  } cases[] = {
+      {"CpgOnly",
+       0,
+       utf8,
+       "t.cpg",
+       "UTF-8\r\n",
+       {},
+       "65001 (UTF-8) from t.cpg",
+       "65001, \"UTF-8\", \"cpg-file\"",
+       ""},
+      {"CpgOfAnotherCase",
+       0,
+       "\xC8\xEC\xFF",
+       "t.CPG",
+       "ANSI 1251",
+       {},
+       "1251 from t.CPG",
+       "1251, \"CP1251\", \"cpg-file\"",
+       ""},
+      {"ByteOnly", 0x03, cp1252, "", "", {}, "1252", "1252, \"CP1252\", \"language-driver\"", ""},
+      {"Both",
+       0x03,
+       cp1252,
+       "t.cpg",
+       "UTF-8",
+       {},
+       "1252",
+       "1252, \"CP1252\", \"language-driver\"",
+       "zorbel: t.dbf: warning: t.cpg names UTF-8, the language driver code page 1252, which is "
+       "taken; --code-page chooses either\n"},
+      {"OptionOverBoth",
+       0x03,
+       utf8,
+       "t.cpg",
+       "1251",
+       {"--code-page=UTF-8"},
+       "65001 (UTF-8) from --code-page",
+       "65001, \"UTF-8\", \"option\"",
+       ""},
+      {"OptionByANameOfNoNumber",
+       0,
+       "\xE9\xCD\xD1",
+       "",
+       "",
+       {"--code-page", "koi8-r"},
+       "koi8-r from --code-page",
+       "null, \"koi8-r\", \"option\"",
+       ""},
+      {"CpgNotUnderstood",
+       0,
+       "NAME",
+       "t.cpg",
+       "something else",
+       {},
+       "not given",
+       "null, null, null",
+       "zorbel: t.dbf: warning: t.cpg names no code page known here ('something else'); it is "
+       "not used\n"},
+      {"NoneOfTheThree", 0, "NAME", "", "", {}, "not given", "null, null, null", ""},
+  };
+  for (const auto& c : cases) {
+    for (const char* name : {"t.cpg", "t.CPG"})
+      std::filesystem::remove(name);
+    if (!c.cpgFile.empty()) WriteFile(c.cpgFile, c.cpgText);
+    DbfTable table;
+    table.languageDriver = c.driver;
+    table.fields = {{c.fieldName, 'C', 6}};
+    WriteFile("t.dbf", table.Bytes());
+    std::vector<std::string_view> arguments = {"--layout"};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    arguments.push_back("t.dbf");
+    const std::string decoded = c.fieldName == "NAME"   ? "NAME"
+                                : c.fieldName[0] == 'S' ? "STRAßE"
+                                                        : "Имя";
+
+    host_.errors.clear();
+    EXPECT_EQ(Run(arguments), 0) << c.name;
+    const std::string text = ReadFile("stdout");
+    EXPECT_NE(text.find(", code page: " + c.shown + ", 0 records"), std::string::npos)
+        << c.name << "\n"
+        << text;
+    EXPECT_NE(text.find("\n" + decoded + " "), std::string::npos) << c.name << "\n" << text;
+    EXPECT_EQ(host_.errors, c.errors) << c.name;
+
+    arguments.insert(arguments.begin() + 1, "--json");
+    EXPECT_EQ(Run(arguments), 0) << c.name;
+    // The three members one after another, from the case's "a, b, c".
+    std::string members = c.json;
+    const std::size_t second = members.find(", ");
+    const std::size_t third = members.find(", ", second + 2);
+    members.replace(third, 2, ",\n  \"codePageFrom\": ");
+    members.replace(second, 2, ",\n  \"encoding\": ");
+    const std::string json = ReadFile("stdout");
+    EXPECT_NE(json.find("\n  \"codePage\": " + members + ",\n  \"records\""), std::string::npos)
+        << c.name << "\n"
+        << json;
+
+    arguments[1] = "--csv";
+    EXPECT_EQ(Run(arguments), 0) << c.name;
+    EXPECT_EQ(ReadFile("stdout"), "column,start,length,type,decimals\n" + decoded + ",1,6,C,0\n")
+        << c.name;
+  }
+
+  // A name iconv does not know, or one of no form, is a usage error before anything is read;
+  // so is the option with a conversion, which copies the bytes in whatever code page they are.
+  const struct {
+    std::vector<std::string_view> arguments;
+    std::string errors;
+  } refused[] = {
+      {{"--layout", "--code-page=NO-SUCH-CODE", "t.dbf"},
+       "zorbel: --code-page takes a code page number or a name iconv knows, not "
+       "'NO-SUCH-CODE'" +
+           tryHelp},
+      {{"--layout", "--code-page", "two words", "t.dbf"},
+       "zorbel: --code-page takes a code page number or a name iconv knows, not 'two words'" +
+           tryHelp},
+      {{"--layout", "--code-page=", "t.dbf"},
+       "zorbel: --code-page takes a code page number or a name iconv knows, not ''" + tryHelp},
+      {{"--code-page=1252", "t.dbf", "out.txt"},
+       "zorbel: --code-page goes with --layout" + tryHelp},
+  };
+  for (const auto& r : refused) {
+    host_.errors.clear();
+    EXPECT_EQ(Run(r.arguments), 2) << r.errors;
+    EXPECT_EQ(host_.errors, r.errors);
+    EXPECT_EQ(ReadFile("stdout"), "");
+    EXPECT_FALSE(Exists("out.txt"));
+  }
+}
+
+// A code page file that cannot be read is told where it would serve, and ignored beside a
+// language driver that gives the code page; standard input has none beside it.
+TEST_F(LayoutCommandTest, CpgFileThatCannotBeReadOrBesideStandardInput) {
+  FaultyFiles faulty;
+  faulty.openError = EACCES;
+  faulty.onlyPath = "t.cpg";
+  host_.UseFiles(faulty);
+  WriteFile("t.cpg", "1251");
+  for (const uint8_t driver : {0x00, 0x03}) {
+    DbfTable table;
+    table.languageDriver = driver;
+    table.fields = {{"NAME", 'C', 4}};
+    WriteFile("t.dbf", table.Bytes());
+    host_.errors.clear();
+    EXPECT_EQ(Run({"--layout", "t.dbf"}), 0);
+    EXPECT_EQ(host_.errors,
+              driver == 0
+                  ? "zorbel: t.dbf: warning: t.cpg cannot be read (permission denied); it is not "
+                    "used\n"
+                  : "");
+  }
+  host_.UseFiles(host_.files);
+
+  DbfTable table;
+  table.fields = {{"NAME", 'C', 4}};
+  WriteFile("-.dbf", table.Bytes());
+  WriteFile("-.cpg", "1251");
+  host_.standardInput = open("-.dbf", O_RDONLY | O_CLOEXEC);
+  EXPECT_EQ(Run({"--layout", "-"}), 0);
+  close(host_.standardInput);
+  EXPECT_NE(ReadFile("stdout").find(", code page: not given, "), std::string::npos)
+      << ReadFile("stdout");
+}
+
+// Every spelling of the extension beside the table's name, its own case first.
+TEST(BesideTableTest, NamesInEveryCaseOfTheExtension) {
+  const struct {
+    std::string table;
+    std::vector<std::string> first;  // the first names, in order
+  } cases[] = {
+      {"t.dbf", {"t.cpg", "t.CPG", "t.Cpg", "t.cPg"}},
+      {"T.DBF", {"T.CPG", "T.cpg", "T.Cpg"}},
+      {"dir.x/T.Dbf", {"dir.x/T.cpg", "dir.x/T.CPG"}},
+      {"dir.x/table", {"dir.x/table.cpg", "dir.x/table.CPG"}},
+      {"a.b.dbf", {"a.b.cpg"}},
+  };
+  for (const auto& c : cases) {
+    const std::vector<std::string> names = NamesBeside(c.table, "cpg");
+    EXPECT_EQ(names.size(), 8u) << c.table;
+    EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), 8u) << c.table;
+    EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + c.first.size()), c.first)
+        << c.table;
+  }
 }
 
 // A name is quoted where a CSV reader would split it or trim its blanks; inner blanks keep it
@@ -585,24 +806,86 @@ TEST(LayoutCsvTest, NamesAreQuotedWhereAReaderWouldSplitOrTrimThem) {
   }
 }
 
+// A memo field's row says what its bytes hold and which file beside the table holds its text:
+// the format's own extension first, in any case, or the first looked for when none lies there.
 TEST_F(LayoutCommandTest, NotesOnFieldsThatAreNotText) {
-  DbfTable table;
-  table.version = 0x30;
-  table.fields = {{"MEMO", 'M', 4}, {"WHEN", 'T', 8}, {"NAME", 'C', 3}};
-  const TableLayout layout = LayoutOf(table);
+  const std::string digits = "memo-block: the number in digits of its text's block in ";
+  const std::string binary = "memo-block: the 4-byte binary number of its text's block in ";
+  const struct {
+    uint8_t version;
+    std::vector<std::string> beside;  // files; a name ending in / is a folder
+    std::string note;
+    std::string memoJson;
+  } cases[] = {
+      {0x30, {}, binary + "t.fpt, which is missing", "{\"name\": \"t.fpt\", \"found\": false}"},
+      {0x30, {"t.fpt"}, binary + "t.fpt", "{\"name\": \"t.fpt\", \"found\": true}"},
+      {0x30, {"t.FpT"}, binary + "t.FpT", "{\"name\": \"t.FpT\", \"found\": true}"},
+      {0x30, {"t.dbt", "t.smt"}, binary + "t.dbt", "{\"name\": \"t.dbt\", \"found\": true}"},
+      {0x30,
+       {"t.fpt/"},
+       binary + "t.fpt, which is missing",
+       "{\"name\": \"t.fpt\", \"found\": false}"},
+      {0x83, {"t.DBT"}, digits + "t.DBT", "{\"name\": \"t.DBT\", \"found\": true}"},
+      {0x83, {"t.SMT"}, digits + "t.SMT", "{\"name\": \"t.SMT\", \"found\": true}"},
+      {0x8B, {}, digits + "t.dbt, which is missing", "{\"name\": \"t.dbt\", \"found\": false}"},
+  };
+  for (const auto& c : cases) {
+    const std::string trace = "version " + std::to_string(c.version) + ", " +
+                              (c.beside.empty() ? "nothing" : c.beside[0]) + " beside";
+    std::filesystem::remove_all("t.fpt");
+    for (const char* name : {"t.fpt", "t.FpT", "t.dbt", "t.smt", "t.DBT", "t.SMT"})
+      std::filesystem::remove(name);
+    for (const std::string& name : c.beside) {
+      if (name.ends_with('/')) {
+        std::filesystem::create_directory(name);
+      } else {
+        WriteFile(name, "");
+      }
+    }
+    DbfTable table;
+    table.version = c.version;
+    const int memoLength = c.version == 0x30 ? 4 : 10;
+    table.fields = {{"MEMO", 'M', static_cast<uint16_t>(memoLength)}, {"NAME", 'C', 3}};
+    const TableLayout layout = LayoutOf(table);
+    const std::string text = LayoutText("t.dbf", layout);
+    const std::string row =
+        "MEMO        M  " + std::string(memoLength == 4 ? "        4" : "       10") +
+        "         0      1  " + (memoLength == 4 ? "   4" : "  10") + "  -       " + c.note + "\n";
+    EXPECT_NE(text.find(row), std::string::npos) << trace << "\n" << text;
+    const std::string json = LayoutJson("t.dbf", layout);
+    EXPECT_NE(json.find("\n  \"memoFile\": " + c.memoJson + ",\n"), std::string::npos)
+        << trace << "\n"
+        << json;
+    EXPECT_NE(json.find("\"hidden\": false, \"note\": \"memo-block\"}"), std::string::npos) << json;
+  }
+
+  // Beside standard input no file is looked for; a table without memo fields has no memo file.
+  DbfTable memo;
+  memo.version = 0x83;
+  memo.fields = {{"MEMO", 'M', 10}};
+  WriteFile("stdin.dbf", memo.Bytes());
+  host_.standardInput = open("stdin.dbf", O_RDONLY | O_CLOEXEC);
+  const TableLayout fromInput = LayoutOfNamed("-", std::nullopt, host_);
+  close(host_.standardInput);
+  EXPECT_NE(LayoutText("standard input", fromInput)
+                .find(digits + "a memo file (none lies beside standard input)\n"),
+            std::string::npos);
+  EXPECT_NE(LayoutJson("standard input", fromInput)
+                .find("\"memoFile\": {\"name\": null, \"found\": false},"),
+            std::string::npos);
+
+  DbfTable plain;
+  plain.version = 0x30;
+  plain.fields = {{"WHEN", 'T', 8}, {"NAME", 'C', 3}};
+  const TableLayout layout = LayoutOf(plain);
   const std::string text = LayoutText("t.dbf", layout);
-  EXPECT_NE(text.find("MEMO        M          4         0      1     4  -       memo-block\n"),
+  EXPECT_NE(text.find("WHEN        T          8         0      1     8  -       binary\n"),
             std::string::npos)
       << text;
-  EXPECT_NE(text.find("WHEN        T          8         0      5    12  -       binary\n"),
+  EXPECT_NE(text.find("NAME        C          3         0      9    11  -       -\n"),
             std::string::npos)
       << text;
-  EXPECT_NE(text.find("NAME        C          3         0     13    15  -       -\n"),
-            std::string::npos)
-      << text;
-  const std::string json = LayoutJson("t.dbf", layout);
-  EXPECT_NE(json.find("\"hidden\": false, \"note\": \"memo-block\"}"), std::string::npos) << json;
-  EXPECT_NE(json.find("\"hidden\": false, \"note\": \"binary\"}"), std::string::npos) << json;
+  EXPECT_NE(LayoutJson("t.dbf", layout).find("\"memoFile\": null,"), std::string::npos);
 }
 
 // A name of wide characters takes two terminal columns each: the rows stay aligned, and every

@@ -53,6 +53,9 @@ TEST_P(CommandLineUsage, StatusTwoTheHintAndNothingOpened) {
       {{"--layout", "-q", "table.dbf"}, "--layout takes no -q"},
       {{"--json", "table.dbf", "out.txt"}, "--json goes with --layout"},
       {{"--layout", "--csv", "table.dbf", "table.dbf"}, "--csv takes one table, not 2 names"},
+      // The host's iconv does not know the name.
+      {{"--layout", "--code-page=NO-SUCH-CODE", "table.dbf"},
+       "--code-page takes a code page number or a name iconv knows, not 'NO-SUCH-CODE'"},
   };
   for (const auto& c : cases) {
     RunFolder folder;
@@ -395,13 +398,14 @@ TEST_P(CommandLineLayout, JsonReadsBackThroughAJsonParser) {
     parsed.append(chunk, n);
   EXPECT_EQ(pclose(parser), 0) << run.standardOutput;
   EXPECT_EQ(parsed,
-            "{\"codePage\": 1252, \"encoding\": \"CP1252\", \"fields\": ["
+            "{\"codePage\": 1252, \"codePageFrom\": \"language-driver\", \"encoding\": "
+            "\"CP1252\", \"fields\": ["
             "{\"decimals\": 0, \"first\": 1, \"hidden\": false, \"last\": 3, \"length\": 3, "
             "\"name\": \"QUOTE\\\"\\\\\", \"note\": null, \"type\": \"C\"}, "
             "{\"decimals\": 2, \"first\": 4, \"hidden\": false, \"last\": 8, \"length\": 5, "
             "\"name\": \"CAF\\u00c9\", \"note\": null, \"type\": \"N\"}], "
             "\"headerLength\": 97, \"lastUpdate\": \"2026-12-22\", \"lineEnd\": \"crlf\", "
-            "\"lineLength\": 9, \"recordLength\": 10, "
+            "\"lineLength\": 9, \"memoFile\": null, \"recordLength\": 10, "
             "\"records\": 0, \"table\": \"odd \\\"name\\\"\\\\\\u0001\\ufffd.dbf\", "
             "\"version\": \"dBASE III\", \"versionByte\": 3, \"warnings\": [\"" +
                 warning + "\"]}\n");

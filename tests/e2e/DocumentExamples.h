@@ -6,11 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ZorbelSession.h"
@@ -70,6 +73,106 @@ inline void ExpectAsPrinted(const DocumentExample& example, const std::optional<
   EXPECT_EQ(shown, example.output);
 }
 
+// The roff escapes the examples use, as man shows them.
+constexpr struct {
+  std::string_view escape;
+  std::string_view shown;
+} kEscapes[] = {{"\\-", "-"}, {"\\e", "\\"}, {"\\(aq", "'"}, {"\\(dq", "\""}, {"\\&", ""}};
+
+// An example's lines as shown: escapes replaced, lines broken to fit the page joined again.
+inline std::vector<std::string> ShownLines(const std::vector<std::string>& roff, int firstLine) {
+  std::vector<std::string> lines;
+  bool goesOn = false;
+  for (std::size_t i = 0; i < roff.size(); ++i) {
+    const std::string& line = roff[i];
+    const int number = firstLine + static_cast<int>(i);
+    if (line.starts_with(".") || line.starts_with("'")) {
+      ADD_FAILURE() << "man page line " << number << ": a request inside an example: " << line;
+    }
+    std::string shown;
+    bool endsBroken = false;
+    for (std::size_t at = 0; at < line.size();) {
+      if (line[at] != '\\') {
+        shown += line[at++];
+        continue;
+      }
+      const auto known = std::find_if(std::begin(kEscapes), std::end(kEscapes), [&](auto e) {
+        return std::string_view(line).substr(at).starts_with(e.escape);
+      });
+      if (known == std::end(kEscapes)) {
+        ADD_FAILURE() << "man page line " << number
+                      << ": an escape this test does not read: " << line.substr(at);
+        break;
+      }
+      at += known->escape.size();
+      endsBroken = known->escape == "\\e" && at == line.size();
+      if (!endsBroken) shown += known->shown;
+    }
+    if (goesOn) {
+      lines.back() += shown;
+    } else {
+      lines.push_back(shown);
+    }
+    goesOn = endsBroken;
+  }
+  return lines;
+}
+
+// The mark of an example: its kind and the status its commands end with; nothing for a line
+// that is no mark.
+inline std::optional<DocumentExample> MarkOf(const std::string& line, int number) {
+  if (line == ".\\\" sh example")
+    return DocumentExample{number, DocumentExample::Kind::kScript, "", ""};
+  const std::string console = ".\\\" console example";
+  if (line == console) return DocumentExample{number, DocumentExample::Kind::kCommand, "", ""};
+  const std::string withStatus = console + ", status ";
+  if (line.starts_with(withStatus)) {
+    return DocumentExample{number, DocumentExample::Kind::kCommand, "", "",
+                           std::stoi(line.substr(withStatus.size()))};
+  }
+  return std::nullopt;
+}
+
+// The marked examples of a man page, in its order: a session's commands each as an example of
+// its own, a script whole.
+inline std::vector<DocumentExample> ExamplesOfManPage(const std::string& page) {
+  std::vector<DocumentExample> examples;
+  std::istringstream in(page);
+  std::optional<DocumentExample> mark;
+  bool inBlock = false;
+  int number = 0;
+  std::vector<std::string> block;
+  for (std::string line; std::getline(in, line);) {
+    ++number;
+    if (!mark) {
+      mark = MarkOf(line, number);
+    } else if (!inBlock) {
+      inBlock = line == ".EX";
+      if (!inBlock) {
+        ADD_FAILURE() << "man page line " << mark->line << ": the mark is not right before .EX";
+        mark.reset();
+      }
+      block.clear();
+    } else if (line != ".EE") {
+      block.push_back(line);
+    } else {
+      const std::vector<std::string> shown = ShownLines(block, mark->line + 2);
+      if (mark->kind == DocumentExample::Kind::kCommand) {
+        AddSession(examples, shown, mark->line + 2, mark->status, "man page");
+      } else {
+        std::string script;
+        for (const std::string& row : shown)
+          script += row + "\n";
+        examples.push_back({mark->line + 2, DocumentExample::Kind::kScript, script, ""});
+      }
+      mark.reset();
+      inBlock = false;
+    }
+  }
+  EXPECT_FALSE(mark.has_value()) << "man page line " << mark->line << ": the example is not closed";
+  return examples;
+}
+
 // A fresh folder whose bin/zorbel is the build under test.
 class ExampleFolder {
  public:
@@ -81,9 +184,11 @@ class ExampleFolder {
   const RunFolder& folder() const { return folder_; }
   const std::filesystem::path& path() const { return folder_.path(); }
 
-  // The line a script begins with: the reader's PATH, with this build first.
+  // The line a script begins with: the reader's PATH, with this build first and the system's
+  // programs next, so that the recipes' python3 is Debian's, with the modules make test
+  // installs, not one a version manager put first.
   std::string PathLine() const {
-    return "PATH='" + (folder_.path() / "bin").string() + "':\"$PATH\"\n";
+    return "PATH='" + (folder_.path() / "bin").string() + "':/usr/bin:/bin:\"$PATH\"\n";
   }
 
  private:

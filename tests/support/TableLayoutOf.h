@@ -8,11 +8,12 @@
 namespace zorbel::testing {
 
 // The layout of a table's bytes read through the table reader, without a file: the model alone.
-// Names are decoded by the C library's iconv unless another decoder is given.
-inline TableLayout LayoutOf(const DbfTable& table,
-                            const TextDecoder& decoder = PosixTextDecoder()) {
+// Names are decoded by the C library's iconv unless another decoder is given, in the code page
+// chosen among the language driver and `given`.
+inline TableLayout LayoutOf(const DbfTable& table, const TextDecoder& decoder = PosixTextDecoder(),
+                            const CodePageGiven& given = {}) {
   StringTableSource source(table.Bytes());
-  return ReadLayout(source, decoder);
+  return ReadLayout(source, decoder, given);
 }
 
 }  // namespace zorbel::testing

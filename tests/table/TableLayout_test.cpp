@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <optional>
 #include <ostream>
 #include <stdexcept>
@@ -31,7 +32,14 @@ void PrintTo(const LayoutWarning& warning, std::ostream* out) {
   *out << ", version " << int(warning.versionByte) << ", code page "
        << (warning.codePage ? std::to_string(*warning.codePage) : "none") << ", header "
        << warning.headerLength << ", byte " << warning.byte << ", lengths " << warning.lengths
-       << ", line " << warning.lineLength << "}";
+       << ", line " << warning.lineLength << ", encoding " << warning.encoding.value_or("none")
+       << ", file '" << warning.file << "', text '" << warning.text << "', host error "
+       << warning.hostError << "}";
+}
+
+void PrintTo(const NamedCodePage& named, std::ostream* out) {
+  *out << "{" << (named.codePage ? std::to_string(*named.codePage) : "no number") << ", "
+       << named.encoding.value_or("no encoding") << "}";
 }
 
 namespace {
@@ -141,6 +149,185 @@ TEST(TableLayoutModel, EveryCodePageHasItsIconvName) {
   EXPECT_EQ(EncodingOf(0), std::nullopt);
 }
 
+// A code page as people and shapefile writers name it, in any case and with what editors put
+// around it; a name of no form is none, and one iconv does not know is of no use here.
+TEST(TableLayoutModel, CodePagesByTheirNames) {
+  const NamedCodePage cp1252{1252, "CP1252"};
+  const NamedCodePage utf8{65001, "UTF-8"};
+  const NamedCodePage latin1{28591, "ISO-8859-1"};
+  const struct {
+    std::string name;
+    std::optional<NamedCodePage> named;
+  } cases[] = {
+      {"1252", cp1252},
+      {"CP1252", cp1252},
+      {"cp1252", cp1252},
+      {"windows-1252", cp1252},
+      {"ANSI 1252", cp1252},
+      {" 1252\r\n", cp1252},
+      {"LDID/87", cp1252},
+      {"UTF-8", utf8},
+      {"utf8", utf8},
+      {"65001", utf8},
+      {"\xEF\xBB\xBFUTF-8\n", utf8},  // a byte order mark before it
+      {"88591", latin1},
+      {"8859-1", latin1},
+      {"ISO-8859-1", latin1},
+      {"iso8859_1", latin1},
+      {"28591", latin1},
+      {"885915", NamedCodePage{28605, "ISO-8859-15"}},
+      {"ISO_8859-15", NamedCodePage{28605, "ISO-8859-15"}},
+      {"8859-10", NamedCodePage{std::nullopt, "ISO-8859-10"}},
+      {"OEM 437", NamedCodePage{437, "CP437"}},
+      {"IBM850", NamedCodePage{850, "CP850"}},
+      {"LDID/201", NamedCodePage{1251, "CP1251"}},
+      {"20866", NamedCodePage{20866, "KOI8-R"}},
+      {"1258", NamedCodePage{1258, "CP1258"}},
+      {"10006", NamedCodePage{10006, std::nullopt}},
+      {"KOI8-R", NamedCodePage{std::nullopt, "KOI8-R"}},
+      {"Big5", NamedCodePage{std::nullopt, "Big5"}},
+      {"", std::nullopt},
+      {" \r\n", std::nullopt},
+      {"LDID/0", std::nullopt},
+      {"LDID/300", std::nullopt},
+      // No part of ISO 8859: a name left to iconv, which does not know it.
+      {"ISO-8859-17", NamedCodePage{std::nullopt, "ISO-8859-17"}},
+      {"CP1252//TRANSLIT", std::nullopt},  // iconv would take what follows as a request
+      {"two words", std::nullopt},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(CodePageNamed(c.name), c.named) << c.name;
+
+  const PosixTextDecoder iconv;
+  EXPECT_TRUE(KnownHere(cp1252, iconv));
+  EXPECT_TRUE(KnownHere({std::nullopt, "KOI8-R"}, iconv));
+  EXPECT_TRUE(KnownHere({10006, std::nullopt}, iconv));  // read as code page 437, with a warning
+  EXPECT_FALSE(KnownHere({std::nullopt, "NO-SUCH-CODE-PAGE"}, iconv));
+  EXPECT_FALSE(KnownHere({99999, "CP99999"}, iconv));
+  EXPECT_FALSE(KnownHere({std::nullopt, "ISO-8859-17"}, iconv));
+  EXPECT_FALSE(KnownHere(cp1252, NoTextDecoder()));
+}
+
+// The language driver's code page where it gives one, the code page file's where it gives none,
+// the option's over both; the names are decoded in the one chosen.
+TEST(TableLayoutModel, CodePageFromTheDriverTheCpgFileOrTheOption) {
+  using Kind = LayoutWarningKind;
+  const auto cpg = [](std::string text, int error = 0) {
+    return CpgFile{.name = "t.cpg", .text = std::move(text), .error = error};
+  };
+  const ChosenCodePage none{};
+  const ChosenCodePage byte1252{1252, "CP1252", CodePageSource::kLanguageDriver};
+  const std::string utf8 =
+      "STRA\xC3\x9F"
+      "E";
+  const std::string cp1252 =
+      "STRA\xDF"
+      "E";
+  const struct {
+    const char* name;
+    uint8_t driver;
+    std::string fieldName;
+    CodePageGiven given;
+    ChosenCodePage chosen;
+    std::string decoded;
+    std::vector<LayoutWarning> warnings = {};
+  } cases[] = {
+      {"ByteOnly", 0x03, cp1252, {}, byte1252, "STRAßE"},
+      {"CpgOnly",
+       0,
+       utf8,
+       {.cpgFile = cpg("UTF-8\r\n")},
+       {65001, "UTF-8", CodePageSource::kCpgFile},
+       "STRAßE"},
+      {"CpgOnlyByNumber",
+       0,
+       "\xC8\xEC\xFF",
+       {.cpgFile = cpg("1251")},
+       {1251, "CP1251", CodePageSource::kCpgFile},
+       "Имя"},
+      {"CpgOnlyByAnEncodingOfNoNumber",
+       0,
+       "\xE9\xCD\xD1",
+       {.cpgFile = cpg("KOI8-R")},
+       {std::nullopt, "KOI8-R", CodePageSource::kCpgFile},
+       "Имя"},
+      {"BothAgree", 0x57, cp1252, {.cpgFile = cpg("ANSI 1252")}, byte1252, "STRAßE"},
+      {"BothDisagree",
+       0x03,
+       cp1252,
+       {.cpgFile = cpg("UTF-8")},
+       byte1252,
+       "STRAßE",
+       {{.kind = Kind::kCodePagesDisagree, .codePage = 1252, .file = "t.cpg", .text = "UTF-8"}}},
+      {"OptionOverBoth",
+       0x03,
+       utf8,
+       {.cpgFile = cpg("1251"), .option = "utf8"},
+       {65001, "UTF-8", CodePageSource::kOption},
+       "STRAßE"},
+      {"OptionOverTheByte",
+       0x03,
+       "Zo\x89",
+       {.option = "cp850"},
+       {850, "CP850", CodePageSource::kOption},
+       "Zoë"},
+      {"CpgNotUnderstood",
+       0,
+       "NAME",
+       {.cpgFile = cpg("no such thing\n")},
+       none,
+       "NAME",
+       {{.kind = Kind::kCpgNotUnderstood, .file = "t.cpg", .text = "no such thing"}}},
+      {"CpgOfANameIconvDoesNotKnow",
+       0,
+       "NAME",
+       {.cpgFile = cpg("KOI9-Z")},
+       none,
+       "NAME",
+       {{.kind = Kind::kCpgNotUnderstood, .file = "t.cpg", .text = "KOI9-Z"}}},
+      {"CpgUnreadable",
+       0,
+       "NAME",
+       {.cpgFile = cpg("", EACCES)},
+       none,
+       "NAME",
+       {{.kind = Kind::kCpgUnreadable, .file = "t.cpg", .hostError = EACCES}}},
+      // Where the byte gives a code page, a file that cannot serve is not needed.
+      {"CpgUnreadableBesideTheByte", 0x03, "NAME", {.cpgFile = cpg("", EACCES)}, byte1252, "NAME"},
+      {"CpgNotUnderstoodBesideTheByte",
+       0x03,
+       "NAME",
+       {.cpgFile = cpg("nonsense")},
+       byte1252,
+       "NAME"},
+      {"CpgNameNotOfItsCode",
+       0,
+       "A\xFF",
+       {.cpgFile = cpg("UTF-8")},
+       {65001, "UTF-8", CodePageSource::kCpgFile},
+       "A\u00A0",
+       {{.kind = Kind::kNameNotOfCodePage,
+         .fields = {{.name = "A\u00A0"}},
+         .codePage = 65001,
+         .encoding = "UTF-8"}}},
+      {"None", 0, "NAME", {}, none, "NAME"},
+  };
+  for (const auto& c : cases) {
+    DbfTable table;
+    table.languageDriver = c.driver;
+    table.fields = {{c.fieldName, 'C', 4}};
+    const TableLayout layout = LayoutOf(table, PosixTextDecoder(), c.given);
+    EXPECT_EQ(layout.codePage, c.chosen.codePage) << c.name;
+    EXPECT_EQ(layout.encoding, c.chosen.encoding) << c.name;
+    EXPECT_EQ(layout.codePageSource, c.chosen.source) << c.name;
+    EXPECT_EQ(layout.cpgFile, c.given.cpgFile ? std::optional<std::string>("t.cpg") : std::nullopt)
+        << c.name;
+    ASSERT_EQ(layout.fields.size(), 1u) << c.name;
+    EXPECT_EQ(layout.fields[0].name, c.decoded) << c.name;
+    EXPECT_EQ(layout.warnings, c.warnings) << c.name;
+  }
+}
+
 // A header with no room for a descriptor list is no layout; the source's own failure (here a
 // read past the end) passes through unchanged.
 TEST(TableLayoutModel, FailuresOfTheHeader) {
@@ -152,32 +339,102 @@ TEST(TableLayoutModel, FailuresOfTheHeader) {
   EXPECT_THROW(ReadLayout(cut, PosixTextDecoder()), std::out_of_range);
 }
 
-// What a field's type says of its bytes.
+// What a field's type says of its bytes, by format: Visual FoxPro keeps a memo's block as a
+// binary number and its B is a double; dBASE's B is a binary memo, its block in digits.
 TEST(TableLayoutModel, MemoAndBinaryFields) {
-  DbfTable table;
-  table.version = 0x30;
-  table.fields = {{"M", 'M', 4},
-                  {"G", 'G', 4},
-                  {"P", 'P', 4},
-                  {"W", 'W', 4},
-                  {"I", 'I', 4},
-                  {"B", 'B', 8},
-                  {"Y", 'Y', 8},
-                  {"T", 'T', 8},
-                  {"Q", 'Q', 4},
-                  {"C", 'C', 4},
-                  {"N", 'N', 4},
-                  {"D", 'D', 8},
-                  {"_NullFlags", '0', 1, 0, 0x01}};
   const FieldContent memo = FieldContent::kMemoBlock;
+  const FieldContent memoBinary = FieldContent::kMemoBlockBinary;
   const FieldContent binary = FieldContent::kBinary;
   const FieldContent text = FieldContent::kText;
-  const std::vector<FieldContent> expected = {memo,   memo,   memo, memo, binary, binary, binary,
-                                              binary, binary, text, text, text,   binary};
-  std::vector<FieldContent> contents;
-  for (const FieldLayout& field : LayoutOf(table).fields)
-    contents.push_back(field.content);
-  EXPECT_EQ(contents, expected);
+  const struct {
+    uint8_t version;
+    std::vector<DbfTable::Field> fields;
+    std::vector<FieldContent> contents;
+  } cases[] = {
+      {0x30,
+       {{"M", 'M', 4},
+        {"G", 'G', 4},
+        {"P", 'P', 4},
+        {"W", 'W', 4},
+        {"I", 'I', 4},
+        {"B", 'B', 8},
+        {"Y", 'Y', 8},
+        {"T", 'T', 8},
+        {"Q", 'Q', 4},
+        {"C", 'C', 4},
+        {"N", 'N', 4},
+        {"D", 'D', 8},
+        {"V", 'V', 4},
+        {"_NullFlags", '0', 1, 0, 0x01}},
+       {memoBinary, memoBinary, memoBinary, memoBinary, binary, binary, binary, binary, binary,
+        text, text, text, text, binary}},
+      {0x83, {{"M", 'M', 10}, {"C", 'C', 4}}, {memo, text}},
+      {0xF5, {{"M", 'M', 10}, {"G", 'G', 10}, {"P", 'P', 10}}, {memo, memo, memo}},
+      {0x8B, {{"B", 'B', 10}, {"G", 'G', 10}, {"F", 'F', 8}}, {memo, memo, text}},
+      {0x8C,
+       {{"B", 'B', 10}, {"M", 'M', 10}, {"@", '@', 8}, {"+", '+', 4}, {"O", 'O', 8}},
+       {memo, memo, binary, binary, binary}},
+  };
+  for (const auto& c : cases) {
+    DbfTable table;
+    table.version = c.version;
+    table.fields = c.fields;
+    std::vector<FieldContent> contents;
+    for (const FieldLayout& field : LayoutOf(table).fields)
+      contents.push_back(field.content);
+    EXPECT_EQ(contents, c.contents) << "version " << int(c.version);
+  }
+}
+
+// A reader that splits lines at CR or LF cuts a record wherever a binary byte is one: the
+// layout names every field whose bytes may be, hidden ones too, and none of a text table.
+TEST(TableLayoutModel, FieldsThatMayHoldLineEndBytesAreNamed) {
+  const struct {
+    const char* name;
+    uint8_t version;
+    std::vector<DbfTable::Field> fields;
+    std::vector<WarnedField> named;  // empty: no warning
+  } cases[] = {
+      {"VisualFoxPro",
+       0x30,
+       {{"NAME", 'C', 8},
+        {"N", 'I', 4},
+        {"PRICE", 'Y', 8},
+        {"WHEN", 'T', 8},
+        {"RATE", 'B', 8},
+        {"NOTE", 'M', 4},
+        {"V", 'V', 6},
+        {"DAY", 'D', 8},
+        {"_NullFlags", '0', 1, 0, 0x01}},
+       {{"N", {9, 12}},
+        {"PRICE", {13, 20}},
+        {"WHEN", {21, 28}},
+        {"RATE", {29, 36}},
+        {"NOTE", {37, 40}},
+        {"V", {41, 46}},
+        {"_NullFlags", {55, 55}}}},
+      {"VisualFoxProText", 0x30, {{"NAME", 'C', 8}, {"DAY", 'D', 8}}, {}},
+      {"Dbase7",
+       0x8C,
+       {{"AT", '@', 8}, {"ID", '+', 4}, {"X", 'O', 8}, {"M", 'M', 10}},
+       {{"AT", {1, 8}}, {"ID", {9, 12}}, {"X", {13, 20}}}},
+      // A memo's block in digits, and a V field of another format, are text.
+      {"Dbase3Memo", 0x83, {{"M", 'M', 10}, {"V", 'V', 4}}, {}},
+      {"Dbase4BinaryMemo", 0x8B, {{"B", 'B', 10}}, {}},
+  };
+  for (const auto& c : cases) {
+    DbfTable table;
+    table.version = c.version;
+    table.fields = c.fields;
+    const TableLayout layout = LayoutOf(table);
+    std::vector<LayoutWarning> expected;
+    if (!c.named.empty()) {
+      expected.push_back({.kind = LayoutWarningKind::kLineEndBytes,
+                          .fields = c.named,
+                          .lineLength = layout.lineLength});
+    }
+    EXPECT_EQ(layout.warnings, expected) << c.name;
+  }
 }
 
 // Each warning is handed up as its kind and figures; the words are the command line's.
@@ -205,7 +462,10 @@ TEST(TableLayoutModel, WarningsAreKindsWithTheirFigures) {
       // The name as code page 437 shows it, since it is shown so.
       {"NameNotOfItsCodePage",
        table(0x03, {{"OK\xE9", 'C', 4}, {"A\xFF", 'C', 4}}, 0xCB),
-       {{.kind = Kind::kNameNotOfCodePage, .fields = {{.name = "A\u00A0"}}, .codePage = 1253}}},
+       {{.kind = Kind::kNameNotOfCodePage,
+         .fields = {{.name = "A\u00A0"}},
+         .codePage = 1253,
+         .encoding = "CP1253"}}},
       {"PlacedOutsideTheLine",
        table(0x30, {{"A", 'C', 10, 0, 0, 1}, {"B", 'C', 32, 0, 0, 43}}),
        {{.kind = Kind::kPlacedOutsideTheLine, .fields = {{"B", {43, 74}}}, .lineLength = 42}}},
