@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "keyboard/TextKeyDecoder.h"
+#include "support/KeyPressText.h"
 
 namespace zorbel {
 namespace {
@@ -23,16 +24,6 @@ constexpr uint8_t N = shift::kNumLock;
 constexpr uint8_t L = shift::kCapsLock;
 
 const Clock::time_point t0 = Clock::time_point{} + std::chrono::hours(1);
-
-// Key presses as "(character,scan,flags)" so that a failure shows every key.
-std::string Describe(const std::vector<KeyPress>& keys) {
-  std::string text;
-  for (const auto& key : keys) {
-    text += "(" + std::to_string(key.character) + "," + std::to_string(key.scanCode) + "," +
-            std::to_string(key.shiftFlags) + ")";
-  }
-  return text;
-}
 
 // Everything the bytes stand for, a pending ESC settled long after.
 std::vector<KeyPress> Decode(std::string_view bytes, KeyForms forms = KeyForms::kLegacy) {
