@@ -9,12 +9,18 @@
 # ships, and those of run, install and deb on the release build that `make` made. `make fuzz`
 # installs clang and libFuzzer, builds the fuzz targets and runs each for FUZZ_SECONDS.
 # `make test-kitty` (not in `make test`) runs zorbel in a real kitty under Xvfb.
+# `make windows` cross-builds build/windows/zorbel.exe with mingw-w64; `make test` also builds the
+# suites that need no host and the Windows host's own with it and runs them under wine, and runs
+# the command line's end-to-end cases on zorbel.exe beside the Linux build.
 
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 # A variable so that a test can build from a clean folder of its own.
 RELEASE ?= build/release
 ASAN := build/asan
 TSAN := build/tsan
+WINDOWS := build/windows
+# The wine prefix the Windows tests run in, made once (scripts/wine-run).
+export WINEPREFIX := $(abspath build/wine)
 FUZZ := build/fuzz
 FUZZ_SECONDS ?= 60
 # Seconds a test may take when it sets no timeout of its own, so that no hang stalls make test.
@@ -29,7 +35,8 @@ export CMAKE_GENERATOR ?= Ninja
 INSTALLED := bin/zorbel share/man/man1/zorbel.1.gz share/doc/zorbel/copyright \
   share/doc/zorbel/changelog.gz
 
-.PHONY: all build run install uninstall deb test test-kitty deps build-deps deb-deps bench fuzz format clean
+.PHONY: all build run install uninstall deb windows windows-zip test test-kitty deps build-deps deb-deps \
+  windows-deps bench fuzz format clean
 # One target at a time, so that two steps never run apt-get at once; each build is parallel
 # inside (JOBS).
 .NOTPARALLEL:
@@ -42,6 +49,9 @@ build-deps:
 deb-deps:
 	@scripts/install-build-deps deb
 
+windows-deps:
+	@scripts/install-build-deps windows
+
 deps:
 	@scripts/install-test-deps
 
@@ -52,6 +62,15 @@ RELEASE_BUILD = cmake --build $(RELEASE) -j $(JOBS)
 build: build-deps
 	$(RELEASE_CONFIGURE)
 	$(RELEASE_BUILD)
+
+# The Windows build's two steps, for `make windows` and `make test` (which adds its tests).
+WINDOWS_CONFIGURE = cmake -S . -B $(WINDOWS) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
+  -DCMAKE_BUILD_TYPE=Release
+WINDOWS_BUILD = cmake --build $(WINDOWS) -j $(JOBS)
+
+windows: windows-deps
+	$(WINDOWS_CONFIGURE)
+	$(WINDOWS_BUILD) --target zorbel
 
 run: build
 	@$(RELEASE)/zorbel
@@ -69,21 +88,29 @@ deb: deb-deps build
 	cpack --config $(RELEASE)/CPackConfig.cmake -B $(RELEASE)
 
 # The release build (so that the end-to-end tests run what ships too), the thread build with its
-# tests and the main test build run side by side, the output of the first two kept and shown
-# after the third's; then the main tests, once every binary they run is there.
+# tests, the Windows build with its tests under wine and the main test build run side by side,
+# the output of the first three kept and shown after the fourth's; then the main tests, once every
+# binary they run is there. One wineserver serves every wine start of the run and is stopped at
+# its end, whatever the end.
 test: deps
 	$(RELEASE_CONFIGURE)
 	cmake -S . -B $(ASAN) -DCMAKE_BUILD_TYPE=Debug -DZORBEL_TESTS=ON -DZORBEL_SANITIZER=address -DZORBEL_WERROR=ON \
-	  -DZORBEL_RELEASE_BINARY=$(abspath $(RELEASE))/zorbel
+	  -DZORBEL_RELEASE_BINARY=$(abspath $(RELEASE))/zorbel -DZORBEL_WINDOWS_BINARY=$(abspath $(WINDOWS))/zorbel.exe
 	cmake -S . -B $(TSAN) -DCMAKE_BUILD_TYPE=Debug -DZORBEL_TESTS=ON -DZORBEL_SANITIZER=thread -DZORBEL_WERROR=ON
+	$(WINDOWS_CONFIGURE) -DZORBEL_TESTS=ON -DZORBEL_WERROR=ON
+	scripts/wine-run --start; trap 'scripts/wine-run --stop' EXIT; \
 	$(RELEASE_BUILD) > $(RELEASE)/build.log 2>&1 & release=$$!; \
 	{ cmake --build $(TSAN) -j $(JOBS) --target keyboard_thread_tests host_thread_tests runtime_thread_tests \
 	    dialogue_thread_tests command_thread_tests && \
 	  ctest --test-dir $(TSAN) --output-on-failure --timeout $(TEST_TIMEOUT) -j $(JOBS) -L '_thread_tests$$'; } > $(TSAN)/test.log 2>&1 & \
 	threads=$$!; \
+	{ $(WINDOWS_BUILD) && \
+	  ctest --test-dir $(WINDOWS) --output-on-failure --timeout $(TEST_TIMEOUT) -j $(JOBS); } > $(WINDOWS)/test.log 2>&1 & \
+	windows=$$!; \
 	cmake --build $(ASAN) -j $(JOBS); built=$$?; \
-	wait $$release; release=$$?; wait $$threads; threads=$$?; \
-	cat $(RELEASE)/build.log $(TSAN)/test.log; [ $$built -eq 0 ] && [ $$release -eq 0 ] && [ $$threads -eq 0 ]
+	wait $$release; release=$$?; wait $$threads; threads=$$?; wait $$windows; windows=$$?; \
+	cat $(RELEASE)/build.log $(TSAN)/test.log $(WINDOWS)/test.log; \
+	[ $$built -eq 0 ] && [ $$release -eq 0 ] && [ $$threads -eq 0 ] && [ $$windows -eq 0 ] && \
 	ctest --test-dir $(ASAN) --output-on-failure --timeout $(TEST_TIMEOUT) -j $(JOBS)
 
 # Not part of test: zorbel in a real kitty under Xvfb, keys pressed by xdotool (installs kitty,

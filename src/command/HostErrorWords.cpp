@@ -17,7 +17,6 @@ std::string HostErrorWords(int error) {
     case EISDIR:
       return "a directory";
     case ENOSPC:
-    case EDQUOT:
       return "the medium is full";
     case EFBIG:
       return "file too large";

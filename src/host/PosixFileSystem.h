@@ -47,6 +47,10 @@ class PosixFileSystem : public FileSystem {
   int signalFd_ = -1;
 };
 
+// The error number the file seam reports for a POSIX one: the seam knows the numbers of the C++
+// standard's <cerrno>, so a full quota is a full medium (ENOSPC).
+int SeamErrorNumber(int posixError) noexcept;
+
 // Every byte to the handle through the files, so that a stream nobody reads never holds the
 // program past a stop: a stop signal that comes while it waits throws TerminationRequested. Once
 // a stop was requested before the call, only what the handle takes without waiting goes out,

@@ -20,7 +20,6 @@ TEST(HostErrorWordsTest, PlainWordsForEachError) {
       {EPERM, "permission denied"},
       {EISDIR, "a directory"},
       {ENOSPC, "the medium is full"},
-      {EDQUOT, "the medium is full"},
       {EFBIG, "file too large"},
       {EPIPE, "the reader went away"},
       {EROFS, "a read-only file system"},
