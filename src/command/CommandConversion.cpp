@@ -17,103 +17,146 @@
 #include "table/TableReader.h"
 
 namespace zorbel {
+namespace {
 
-int ConvertOnCommandLine(const ConversionRequest& request, CommandHost& host) {
-  Progress progress(host, host.StandardErrorIsTerminal() && !request.quiet);
-  ConversionCounts counts{.deletedSkipped = request.skipDeleted};
-  unsigned long long read = 0;
-  // In this order, so that the writer's thread has ended before the table's handle closes.
-  std::optional<TableFile> table;
-  std::optional<LineWriter> output;
-  // Lines of no byte are in the file as soon as they are put.
-  const auto linesInTheFile = [&] {
-    if (!output) return 0ull;
-    return output->LinesEmpty() ? counts.written : output->LinesWritten();
-  };
-  // With the progress shown, a stop is told as the failures are: the user saw a count.
-  const auto tellInterrupted = [&](unsigned long long written) {
-    if (progress.shown())
-      host.WriteStandardError(InterruptedLine(written, output ? output->nameShown() : "") + "\n");
-  };
-  const auto tellFailure = [&](const CommandFailure& failure) {
-    std::string line = FailureLine(failure);
-    const unsigned long long written = linesInTheFile();
-    if (written > 0) line += "; " + RecordsWord(written) + " written";
-    progress.Clear();
-    host.WriteStandardError(line + "\n");
-  };
+// One conversion on the command line: the copy, and how its end is told.
+class Conversion {
+ public:
+  Conversion(const ConversionRequest& request, CommandHost& host)
+      : request_(request),
+        host_(host),
+        progress_(host, host.StandardErrorIsTerminal() && !request.quiet),
+        counts_{.deletedSkipped = request.skipDeleted} {}
 
-  try {
-    table.emplace(OpenTableFile(request.table, host));
-    table->CheckIsTable();
-    TableReader reader(*table);
+  // The table copied to the output; the status of its end, a stop between blocks included.
+  int Copy() {
+    table_.emplace(OpenTableFile(request_.table, host_));
+    table_->CheckIsTable();
+    TableReader reader(*table_);
     const TableHeader header = reader.ReadHeader();
-    table->KnowFigures(header);
+    table_->KnowFigures(header);
     reader.SkipToHeaderLength(header);
-    table->CheckRecordLength();
+    table_->CheckRecordLength();
     // Only now, with the table known to be one, may an existing output be cut.
     const LineForm lines{.dataLength = static_cast<std::size_t>(header.DataLength()),
-                         .end = request.lineEnd};
-    output.emplace(OpenOutput(request.output, table->facts(), lines, host));
+                         .end = request_.lineEnd};
+    output_.emplace(OpenOutput(request_.output, table_->facts(), lines, host_));
 
-    reader.ReadRecords([&](uint8_t flag, std::string_view data) {
-      const bool deleted = flag == '*';
-      counts.deleted += deleted ? 1 : 0;
-      if (!(deleted && request.skipDeleted)) {
-        output->Put(data);
-        ++counts.written;
-      }
-      progress.Converted(++read, header.recordCount, *table);
-    });
-    output->Close();
-    if (table->stopped()) {
-      progress.Clear();
-      tellInterrupted(counts.written);
-      return exit_status::kSignalBase + host.StopSignal().load();
+    reader.ReadRecords([&](uint8_t flag, std::string_view data) { Take(flag, data, header); });
+    output_->Close();
+    if (table_->stopped()) {
+      progress_.Clear();
+      TellInterrupted(counts_.written);
+      return exit_status::kSignalBase + host_.StopSignal().load();
     }
-    progress.Finish(ConversionSummary(counts, header.recordLength, request.lineEnd));
+    progress_.Finish(ConversionSummary(counts_, header.recordLength, request_.lineEnd));
     return exit_status::kNormal;
-  } catch (const TerminationRequested& stop) {
-    const bool cutInsideALine = output && output->EndAfterStop();
-    progress.Clear();
-    tellInterrupted(linesInTheFile());
+  }
+
+  // A stop signal that came inside a read or a write.
+  int Stopped(int signal) {
+    const bool cutInsideALine = output_ && output_->EndAfterStop();
+    progress_.Clear();
+    TellInterrupted(LinesInTheFile());
     if (cutInsideALine) {
-      host.WriteStandardError("zorbel: " + output->nameShown() +
-                              ": the last line is cut short: nothing more was taken within a "
-                              "second of the stop\n");
+      host_.WriteStandardError("zorbel: " + output_->nameShown() +
+                               ": the last line is cut short: nothing more was taken within a "
+                               "second of the stop\n");
     }
-    return exit_status::kSignalBase + stop.signal;
-  } catch (const ReaderGone&) {
-    // The reader went away, so zorbel ends as filters do: quietly where it is standard output,
-    // which `| head` closes on purpose, but told where the user named the output.
-    if (request.output == "-") {
-      progress.Clear();
+    return exit_status::kSignalBase + signal;
+  }
+
+  // The reader went away, so zorbel ends as filters do: quietly where it is standard output,
+  // which `| head` closes on purpose, but told where the user named the output.
+  int ReaderWentAway() {
+    if (request_.output == "-") {
+      progress_.Clear();
     } else {
-      tellFailure(CommandFailure(FailedSide::kOutput, output->nameShown(), HostErrorWords(EPIPE)));
+      TellFailure(CommandFailure(FailedSide::kOutput, output_->nameShown(), HostErrorWords(EPIPE)));
     }
-    return exit_status::kSignalBase + host.BrokenPipeSignal();
-  } catch (const CommandFailure& tableOrOutput) {
-    std::optional<CommandFailure> earlier;
-    if (output && tableOrOutput.side() == FailedSide::kTable) {
-      // A block that failed on the thread before the table did is the failure to tell; the
-      // lines gathered before the table failed go to the file.
-      try {
-        output->AwaitBlocksInFlight();
-      } catch (const CommandFailure& written) {
-        earlier = written;
-      } catch (...) {
-        // the table's failure says more
-      }
-      if (!earlier) {
-        try {
-          output->Close();
-        } catch (...) {
-          // the table's failure says more
-        }
-      }
-    }
-    tellFailure(earlier ? *earlier : tableOrOutput);
+    return exit_status::kSignalBase + host_.BrokenPipeSignal();
+  }
+
+  int Failed(const CommandFailure& tableOrOutput) {
+    const std::optional<CommandFailure> earlier =
+        output_ && tableOrOutput.side() == FailedSide::kTable ? FinishOutputAfterTable()
+                                                              : std::nullopt;
+    TellFailure(earlier ? *earlier : tableOrOutput);
     return exit_status::kFailure;
+  }
+
+ private:
+  void Take(uint8_t flag, std::string_view data, const TableHeader& header) {
+    const bool deleted = flag == '*';
+    counts_.deleted += deleted ? 1 : 0;
+    if (!(deleted && request_.skipDeleted)) {
+      output_->Put(data);
+      ++counts_.written;
+    }
+    progress_.Converted(++read_, header.recordCount, *table_);
+  }
+
+  // After the table failed: a block that failed on the thread before it did is the failure to
+  // tell; otherwise the lines gathered before the table failed go to the file.
+  std::optional<CommandFailure> FinishOutputAfterTable() {
+    try {
+      output_->AwaitBlocksInFlight();
+    } catch (const CommandFailure& written) {
+      return written;
+    } catch (...) {
+      // the table's failure says more
+    }
+    try {
+      output_->Close();
+    } catch (...) {
+      // the table's failure says more
+    }
+    return std::nullopt;
+  }
+
+  // Lines of no byte are in the file as soon as they are put.
+  unsigned long long LinesInTheFile() const {
+    if (!output_) return 0;
+    return output_->LinesEmpty() ? counts_.written : output_->LinesWritten();
+  }
+
+  // With the progress shown, a stop is told as the failures are: the user saw a count.
+  void TellInterrupted(unsigned long long written) {
+    if (progress_.shown())
+      host_.WriteStandardError(InterruptedLine(written, output_ ? output_->nameShown() : "") +
+                               "\n");
+  }
+
+  void TellFailure(const CommandFailure& failure) {
+    std::string line = FailureLine(failure);
+    const unsigned long long written = LinesInTheFile();
+    if (written > 0) line += "; " + RecordsWord(written) + " written";
+    progress_.Clear();
+    host_.WriteStandardError(line + "\n");
+  }
+
+  const ConversionRequest& request_;
+  CommandHost& host_;
+  Progress progress_;
+  ConversionCounts counts_;
+  unsigned long long read_ = 0;
+  // In this order, so that the writer's thread has ended before the table's handle closes.
+  std::optional<TableFile> table_;
+  std::optional<LineWriter> output_;
+};
+
+}  // namespace
+
+int ConvertOnCommandLine(const ConversionRequest& request, CommandHost& host) {
+  Conversion conversion(request, host);
+  try {
+    return conversion.Copy();
+  } catch (const TerminationRequested& stop) {
+    return conversion.Stopped(stop.signal);
+  } catch (const ReaderGone&) {
+    return conversion.ReaderWentAway();
+  } catch (const CommandFailure& tableOrOutput) {
+    return conversion.Failed(tableOrOutput);
   }
 }
 

@@ -16,6 +16,8 @@ struct ConversionRequest {
   bool quiet = false;
   bool skipDeleted = false;
   LineEnd lineEnd = LineEnd::kCrLf;
+
+  friend bool operator==(const ConversionRequest&, const ConversionRequest&) = default;
 };
 
 // The exit status: 0, 1 after a failure (one line on standard error), 128 + n after stop

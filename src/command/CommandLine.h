@@ -1,41 +1,37 @@
 #pragma once
 
-// zorbel's command line: which form the arguments ask for, the usage errors, and the run of
-// every form but the dialogue.
+// zorbel's command line: which request the arguments make, the usage errors, and the run of
+// every request but the dialogue.
 
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <variant>
-#include <vector>
 
-#include "command/LineEnd.h"
-#include "error/ExitStatus.h"
+#include "command/CommandConversion.h"
+#include "command/CommandOptions.h"
+#include "command/LayoutCommand.h"
 #include "platform/CommandHost.h"
 
 namespace zorbel {
 
-struct CommandForm {
-  enum Kind { kDialogue, kConvert, kLayout, kHelp, kVersion };
-  Kind kind = kDialogue;
-  bool quiet = false;
-  bool skipDeleted = false;
-  bool json = false;
-  LineEnd lineEnd = LineEnd::kCrLf;
-  bool csv = false;
-  std::string table;
-  std::string output;
-  std::vector<std::string> tables;  // --layout: every table named, `table` the first
+// No arguments: main starts the dialogue itself.
+struct DialogueRequest {
+  friend bool operator==(DialogueRequest, DialogueRequest) = default;
+};
+struct HelpRequest {
+  friend bool operator==(HelpRequest, HelpRequest) = default;
+};
+struct VersionRequest {
+  friend bool operator==(VersionRequest, VersionRequest) = default;
 };
 
-// What is wrong with the arguments, for "zorbel: ..." before the hint to ask for help.
-struct UsageError {
-  std::string what;
-};
+using CommandForm =
+    std::variant<DialogueRequest, ConversionRequest, LayoutRequest, HelpRequest, VersionRequest>;
 
 // The arguments after the program's name. Nothing is opened here. --help, then --version, wins
-// over every other argument, wrong ones included; a long option may be cut to a unique prefix.
+// over every other argument, wrong ones included.
 std::variant<CommandForm, UsageError> ParseCommandLine(std::span<const std::string_view> arguments);
 
 // Why the form cannot run, before anything is opened: a standard stream it uses was closed at the

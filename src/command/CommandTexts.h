@@ -2,17 +2,22 @@
 
 #include <string_view>
 
+#include "version/ProgramVersion.h"
+
 namespace zorbel {
 
 // As GNU tools give it: the name and version, the copyright, the license in one line.
 inline constexpr std::string_view kVersionText =
-    "zorbel 1.0\n"
-    "Copyright (C) 2026 The zorbel developers\n"
+    // clang-format off
+    "zorbel " ZORBEL_VERSION "\n"
+    "Copyright (C) " ZORBEL_YEAR " The zorbel developers\n"
+    // clang-format on
     "License MIT <https://opensource.org/licenses/MIT>: free to use, change and share; "
     "no warranty.\n";
 
-// Every line under 80 characters, so that it never wraps on an 80-column terminal.
-inline constexpr std::string_view kHelpText =
+// --help's text around its option lines, which the option table makes; every line under 80
+// characters, so that it never wraps on an 80-column terminal.
+inline constexpr std::string_view kHelpUsage =
     "Usage: zorbel\n"
     "       zorbel [-q] [--skip-deleted] [--line-end=crlf|lf|none] TABLE OUTPUT\n"
     "       zorbel --layout [--json|--csv] [--line-end=crlf|lf|none] TABLE...\n"
@@ -24,15 +29,8 @@ inline constexpr std::string_view kHelpText =
     "stops a conversion, Ctrl+C at a prompt cancels.\n"
     "\n"
     "With TABLE and OUTPUT it converts without the dialogue; '-' names standard\n"
-    "input or output, an existing OUTPUT is replaced.\n"
-    "  -q, --quiet     no progress line on a terminal\n"
-    "  --skip-deleted  leave out the records marked deleted\n"
-    "  --line-end=END  end each line with crlf (the default), lf, or none at all\n"
-    "  --layout        show which columns of a line hold which field, then exit\n"
-    "  --json, --csv   the layout as JSON, or as a schema for csvkit's in2csv\n"
-    "  --              the names that follow are names, even when they begin with -\n"
-    "  --help          show this text and exit, whatever else is given\n"
-    "  --version       show the version and exit\n"
+    "input or output, an existing OUTPUT is replaced.\n";
+inline constexpr std::string_view kHelpClosing =
     "Long options may be shortened to any unique prefix (--skip, --lay).\n"
     "Exit status: 0 done, 1 a failure, 2 a usage error, 128+n ended by signal n.\n"
     "The manual: man zorbel\n";

@@ -1,33 +1,19 @@
 #include "command/LayoutCommand.h"
 
-#include <cerrno>
-
 #include "command/CommandFailure.h"
-#include "command/HostErrorWords.h"
 #include "command/LayoutCsv.h"
 #include "command/LayoutJson.h"
 #include "command/LayoutText.h"
+#include "command/LayoutWarningWords.h"
+#include "command/Print.h"
 #include "command/StreamNames.h"
 #include "command/TableFile.h"
-#include "command/WriteEvery.h"
 #include "error/ExitStatus.h"
 #include "error/TerminationRequested.h"
 #include "table/TableLayout.h"
 
 namespace zorbel {
 namespace {
-
-// A text this short goes as well in pieces, whatever standard output is. A reader gone away
-// ends the run with its signal's status.
-void Print(CommandHost& host, const std::string& text) {
-  std::size_t done = 0;
-  const int error = WriteEvery(host.Files(), host.StandardOutput(), text, done, FileKind::kOther);
-  if (error == EPIPE) throw TerminationRequested{host.BrokenPipeSignal()};
-  if (error != 0) {
-    throw CommandFailure(FailedSide::kOutput, NameShown("-", FailedSide::kOutput),
-                         HostErrorWords(error));
-  }
-}
 
 std::string FormOf(const LayoutRequest& request, const std::string& shown,
                    const TableLayout& layout) {
@@ -49,7 +35,7 @@ TableLayout ReadLayoutOf(TableFile& table, const TextDecoder& decoder) {
     return ReadLayout(
         table, [&table](const TableHeader& header) { table.KnowFigures(header); }, decoder);
   } catch (const LayoutFailure& failure) {
-    throw CommandFailure(FailedSide::kTable, table.nameShown(), failure.what());
+    throw CommandFailure(FailedSide::kTable, table.nameShown(), FailureWords(failure));
   }
 }
 
@@ -65,7 +51,7 @@ int ShowLayoutOnCommandLine(const LayoutRequest& request, CommandHost& host) {
         TableFile table = OpenTableFile(name, host);
         table.CheckIsTable();
         const TableLayout layout = ReadLayoutOf(table, host.Decoder());
-        for (const std::string& warning : layout.warnings)
+        for (const std::string& warning : WarningsWords(layout.warnings))
           host.WriteStandardError("zorbel: " + shown + ": warning: " + warning + "\n");
         std::string text = FormOf(request, shown, layout);
         if (array) {
@@ -74,22 +60,21 @@ int ShowLayoutOnCommandLine(const LayoutRequest& request, CommandHost& host) {
         } else if (shownCount > 0) {
           text.insert(0, "\n");
         }
-        Print(host, text);
+        if (const int status = Print(host, text); status != exit_status::kNormal) return status;
         ++shownCount;
       } catch (const CommandFailure& failure) {
-        if (failure.side() == FailedSide::kOutput) throw;
         host.WriteStandardError(FailureLine(failure) + "\n");
         anyFailed = true;
       }
     }
     // One JSON value whatever failed: a single table that fails leaves an empty array too.
-    if (request.form == LayoutForm::kJson && (array || shownCount == 0))
-      Print(host, shownCount == 0 ? "[]\n" : "\n]\n");
+    if (request.form == LayoutForm::kJson && (array || shownCount == 0)) {
+      if (const int status = Print(host, shownCount == 0 ? "[]\n" : "\n]\n");
+          status != exit_status::kNormal)
+        return status;
+    }
   } catch (const TerminationRequested& request) {
     return exit_status::kSignalBase + request.signal;
-  } catch (const CommandFailure& failure) {
-    host.WriteStandardError(FailureLine(failure) + "\n");
-    return exit_status::kFailure;
   }
   return anyFailed ? exit_status::kFailure : exit_status::kNormal;
 }

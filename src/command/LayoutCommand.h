@@ -20,6 +20,8 @@ struct LayoutRequest {
   std::vector<std::string> tables;  // host paths, or "-" for standard input
   LayoutForm form = LayoutForm::kText;
   LineEnd lineEnd = LineEnd::kCrLf;  // of the lines the layout describes
+
+  friend bool operator==(const LayoutRequest&, const LayoutRequest&) = default;
 };
 
 // Prints each table's layout on standard output in turn (text: a blank line between; JSON: the

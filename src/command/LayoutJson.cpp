@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "codepage/Utf8Assembler.h"
+#include "command/LayoutWarningWords.h"
 #include "command/LayoutWords.h"
 
 namespace zorbel {
@@ -42,7 +45,7 @@ std::string LayoutJson(const std::string& tableShown, const TableLayout& layout,
   };
   std::string json = "{\n";
   json += "  \"table\": " + JsonString(tableShown) + ",\n";
-  json += "  \"version\": " + JsonString(layout.versionName) + ",\n";
+  json += "  \"version\": " + JsonString(VersionShown(layout)) + ",\n";
   json += "  \"versionByte\": " + std::to_string(header.version) + ",\n";
   json += "  \"lastUpdate\": " + orNull(LastUpdate(header)) + ",\n";
   json += "  \"codePage\": " +
@@ -69,8 +72,9 @@ std::string LayoutJson(const std::string& tableShown, const TableLayout& layout,
   }
   json += layout.fields.empty() ? "],\n" : "\n  ],\n";
   json += "  \"warnings\": [";
-  for (std::size_t i = 0; i < layout.warnings.size(); ++i)
-    json += (i == 0 ? "" : ", ") + JsonString(layout.warnings[i]);
+  const std::vector<std::string> warnings = WarningsWords(layout.warnings);
+  for (std::size_t i = 0; i < warnings.size(); ++i)
+    json += (i == 0 ? "" : ", ") + JsonString(warnings[i]);
   json += "]\n}\n";
   return json;
 }

@@ -48,7 +48,7 @@ std::string NameInRow(const FieldLayout& field) {
 std::string LayoutText(const std::string& tableShown, const TableLayout& layout, LineEnd lineEnd) {
   const TableHeader& header = layout.header;
   std::string text =
-      tableShown + ": " + layout.versionName +
+      tableShown + ": " + VersionShown(layout) +
       ", last updated: " + LastUpdate(header).value_or("not given") +
       ", code page: " + (layout.codePage ? std::to_string(*layout.codePage) : "not given") + ", " +
       RecordsWord(header.recordCount) + ", header " + BytesWord(header.headerLength) + ", record " +

@@ -1,6 +1,6 @@
 #pragma once
 
-// What the layout's text, JSON and CSV forms say alike of a field.
+// What the layout's text, JSON and CSV forms say alike of a table and its fields.
 
 #include <optional>
 #include <string>
@@ -10,6 +10,12 @@
 #include "table/TableLayout.h"
 
 namespace zorbel {
+
+// The format's name, or "unknown (0x99)" for a version byte of no known format.
+std::string VersionShown(const TableLayout& layout);
+
+// The date of the last update, YYYY-MM-DD; nothing when the bytes are no date of the calendar.
+std::optional<std::string> LastUpdate(const TableHeader& header);
 
 // The type letter as UTF-8, its code page 437 glyph.
 inline std::string TypeShown(const FieldLayout& field) {

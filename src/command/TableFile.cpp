@@ -7,9 +7,10 @@
 
 #include "command/CommandFailure.h"
 #include "command/HostErrorWords.h"
+#include "command/LayoutWarningWords.h"
 #include "command/NumberWords.h"
 #include "command/StreamNames.h"
-#include "table/TableLayout.h"
+#include "table/TableFormats.h"
 
 namespace zorbel {
 

@@ -125,7 +125,7 @@ FileSystem::TransferResult PosixFileSystem::WriteWithin(Handle handle, const cha
   for (;;) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
-    pollfd ready{handle, POLLOUT, 0};
+    pollfd ready{static_cast<int>(handle), POLLOUT, 0};
     const int result = ::poll(&ready, 1, static_cast<int>(std::max<long>(left.count(), 0)));
     if (result < 0 && errno == EINTR) continue;
     if (result == 0) return Failed<TransferResult>(ETIMEDOUT);
@@ -156,7 +156,7 @@ FileSystem::PositionResult PosixFileSystem::NextWriteAt(Handle handle) {
 void PosixFileSystem::WaitUntilReady(Handle handle, short events) {
   if (signalFd_ < 0) return;
   for (;;) {
-    pollfd ready[2] = {{handle, events, 0}, {signalFd_, POLLIN, 0}};
+    pollfd ready[2] = {{static_cast<int>(handle), events, 0}, {signalFd_, POLLIN, 0}};
     // The signal's byte stays in the pipe, so a signal that came before the poll wakes it too.
     const int result = ::poll(ready, 2, -1);
     if (result < 0 && errno != EINTR) return;  // the call itself then tells what is wrong

@@ -35,7 +35,8 @@ struct FileFacts {
 // Every call that can fail says so with the host's error number (an errno value); 0 is success.
 class FileSystem {
  public:
-  using Handle = int;
+  // Wide enough for a POSIX descriptor and a Win32 HANDLE alike; a negative one is none.
+  using Handle = std::intptr_t;
 
   struct OpenResult {
     Handle handle = -1;

@@ -18,7 +18,8 @@ namespace zorbel {
 // their polling points, and the ends of the program. Each of the three is a part of its own;
 // this table is where the main routine meets them, and where they meet each other: a polling
 // point serves no key trap while the error handler runs, and a RunError the error trap does
-// not take gives the fatal end.
+// not take gives the fatal end. The one-line forwards are the price of that: the dialogue holds
+// one object and cannot call a part past the rules that tie the three together.
 class TrapTable {
  public:
   // Attaches the keyboard side of the key traps to the keyboard; it stays attached until an

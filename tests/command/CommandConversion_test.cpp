@@ -24,7 +24,7 @@
 #include "dialogue/support/DialogueFixture.h"
 #include "support/CornerTables.h"
 #include "support/DbfTable.h"
-#include "support/StandInHostFiles.h"
+#include "support/FaultyFiles.h"
 #include "table/TableReader.h"
 
 namespace zorbel {
@@ -458,7 +458,9 @@ TEST_F(CommandConversionTest, PermissionDenied) {
   WriteFile("table.dbf", SampleTable(1).Bytes());
   for (const std::string denied : {"table.dbf", "out.txt"}) {
     WriteFile("out.txt", "kept");
-    testing::DenyingFiles files(denied);
+    FaultyFiles files;
+    files.openError = EACCES;
+    files.onlyPath = denied;
     host_.UseFiles(files);
     EXPECT_EQ(Convert({.table = "table.dbf", .output = "out.txt"}), 1);
     EXPECT_EQ(errors_, "zorbel: " + denied + ": permission denied\n");
@@ -496,7 +498,8 @@ TEST_F(CommandConversionTest, TheTableIsRefusedWhenTheOutputsNameChangesHandsBef
   WriteFile("table.dbf", table);
   for (const bool outputExists : {false, true}) {
     if (outputExists) WriteFile("out.txt", "another file");
-    testing::RelinkingFiles files("out.txt", folder_ + "/table.dbf");
+    FaultyFiles files;
+    files.RelinkBeforeOpening("out.txt", folder_ + "/table.dbf");
     host_.UseFiles(files);
     EXPECT_EQ(Convert({.table = "table.dbf", .output = "out.txt"}), 1) << outputExists;
     EXPECT_TRUE(files.relinked) << outputExists;

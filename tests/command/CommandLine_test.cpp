@@ -5,12 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "command/CommandOptions.h"
 #include "command/CommandTexts.h"
 #include "support/DbfTable.h"
 #include "support/GatheringCommandHost.h"
@@ -26,83 +30,78 @@ std::variant<CommandForm, UsageError> Parse(std::vector<std::string_view> argume
   return ParseCommandLine(arguments);
 }
 
-struct FormCase {
-  std::vector<std::string_view> arguments;
-  CommandForm::Kind kind;
-  std::string table;
-  std::string output;
-  bool quiet = false;
-  bool skipDeleted = false;
-  bool json = false;
-};
+std::string Label(const std::vector<std::string_view>& arguments) {
+  std::string label;
+  for (const std::string_view argument : arguments)
+    label += std::string(argument) + " ";
+  return label;
+}
 
 TEST(CommandLineTest, FormsAndTheirNames) {
-  const FormCase cases[] = {
-      {{}, CommandForm::kDialogue, "", ""},
-      {{"in.dbf", "out.txt"}, CommandForm::kConvert, "in.dbf", "out.txt"},
-      {{"-q", "in.dbf", "out.txt"}, CommandForm::kConvert, "in.dbf", "out.txt", true},
+  const struct {
+    std::vector<std::string_view> arguments;
+    CommandForm form;
+  } cases[] = {
+      {{}, DialogueRequest{}},
+      {{"in.dbf", "out.txt"}, ConversionRequest{.table = "in.dbf", .output = "out.txt"}},
+      {{"-q", "in.dbf", "out.txt"},
+       ConversionRequest{.table = "in.dbf", .output = "out.txt", .quiet = true}},
       {{"in.dbf", "--skip-deleted", "out.txt", "-q"},
-       CommandForm::kConvert,
-       "in.dbf",
-       "out.txt",
-       true,
-       true},
-      {{"-", "-"}, CommandForm::kConvert, "-", "-"},
-      {{"--", "-q", "--layout"}, CommandForm::kConvert, "-q", "--layout"},
-      {{"-q", "--", "--help", "x"}, CommandForm::kConvert, "--help", "x", true},
-      {{"--layout", "t.dbf"}, CommandForm::kLayout, "t.dbf", ""},
-      {{"--json", "--layout", "t.dbf"}, CommandForm::kLayout, "t.dbf", "", false, false, true},
-      {{"--layout", "--", "-t.dbf"}, CommandForm::kLayout, "-t.dbf", ""},
-      {{"--help"}, CommandForm::kHelp, "", ""},
-      {{"--version"}, CommandForm::kVersion, "", ""},
-      {{"--quiet", "in.dbf", "out.txt"}, CommandForm::kConvert, "in.dbf", "out.txt", true},
+       ConversionRequest{
+           .table = "in.dbf", .output = "out.txt", .quiet = true, .skipDeleted = true}},
+      {{"-", "-"}, ConversionRequest{.table = "-", .output = "-"}},
+      {{"--", "-q", "--layout"}, ConversionRequest{.table = "-q", .output = "--layout"}},
+      {{"-q", "--", "--help", "x"},
+       ConversionRequest{.table = "--help", .output = "x", .quiet = true}},
+      {{"--layout", "t.dbf"}, LayoutRequest{.tables = {"t.dbf"}}},
+      {{"--json", "--layout", "t.dbf"},
+       LayoutRequest{.tables = {"t.dbf"}, .form = LayoutForm::kJson}},
+      {{"--layout", "--", "-t.dbf"}, LayoutRequest{.tables = {"-t.dbf"}}},
+      {{"--help"}, HelpRequest{}},
+      {{"-h"}, HelpRequest{}},
+      {{"-h", "--version"}, HelpRequest{}},
+      {{"-q", "a", "-h"}, HelpRequest{}},
+      {{"--version"}, VersionRequest{}},
+      {{"--quiet", "in.dbf", "out.txt"},
+       ConversionRequest{.table = "in.dbf", .output = "out.txt", .quiet = true}},
       {{"--qu", "--skip", "in.dbf", "out.txt"},
-       CommandForm::kConvert,
-       "in.dbf",
-       "out.txt",
-       true,
-       true},
-      {{"--lay", "--js", "t.dbf"}, CommandForm::kLayout, "t.dbf", "", false, false, true},
-      {{"--h"}, CommandForm::kHelp, "", ""},
-      {{"--v"}, CommandForm::kVersion, "", ""},
+       ConversionRequest{
+           .table = "in.dbf", .output = "out.txt", .quiet = true, .skipDeleted = true}},
+      {{"--lay", "--js", "t.dbf"}, LayoutRequest{.tables = {"t.dbf"}, .form = LayoutForm::kJson}},
+      {{"--h"}, HelpRequest{}},
+      {{"--v"}, VersionRequest{}},
   };
-  for (const FormCase& c : cases) {
-    std::ostringstream label;
-    for (auto a : c.arguments)
-      label << a << ' ';
+  for (const auto& c : cases) {
     const auto parsed = Parse(c.arguments);
     ASSERT_TRUE(std::holds_alternative<CommandForm>(parsed))
-        << label.str() << ": " << std::get<UsageError>(parsed).what;
+        << Label(c.arguments) << ": " << std::get<UsageError>(parsed).what;
     const CommandForm& form = std::get<CommandForm>(parsed);
-    EXPECT_EQ(form.kind, c.kind) << label.str();
-    EXPECT_EQ(form.table, c.table) << label.str();
-    EXPECT_EQ(form.output, c.output) << label.str();
-    EXPECT_EQ(form.quiet, c.quiet) << label.str();
-    EXPECT_EQ(form.skipDeleted, c.skipDeleted) << label.str();
-    EXPECT_EQ(form.json, c.json) << label.str();
+    EXPECT_EQ(form.index(), c.form.index()) << Label(c.arguments);
+    EXPECT_TRUE(form == c.form) << Label(c.arguments);
   }
 }
 
 TEST(CommandLineTest, LayoutFormsAndTheirTables) {
   const struct {
     std::vector<std::string_view> arguments;
-    bool json, csv;
-    std::vector<std::string> tables;
+    LayoutRequest request;
   } cases[] = {
-      {{"--layout", "t.dbf"}, false, false, {"t.dbf"}},
-      {{"--layout", "--csv", "t.dbf"}, false, true, {"t.dbf"}},
-      {{"--json", "--layout", "a.dbf", "-", "b.dbf"}, true, false, {"a.dbf", "-", "b.dbf"}},
-      {{"a.dbf", "--layout", "--", "-b.dbf"}, false, false, {"a.dbf", "-b.dbf"}},
+      {{"--layout", "t.dbf"}, {.tables = {"t.dbf"}}},
+      {{"--layout", "--csv", "t.dbf"}, {.tables = {"t.dbf"}, .form = LayoutForm::kCsv}},
+      {{"--json", "--layout", "a.dbf", "-", "b.dbf"},
+       {.tables = {"a.dbf", "-", "b.dbf"}, .form = LayoutForm::kJson}},
+      {{"a.dbf", "--layout", "--", "-b.dbf"}, {.tables = {"a.dbf", "-b.dbf"}}},
+      {{"--layout", "--line-end", "lf", "t.dbf"}, {.tables = {"t.dbf"}, .lineEnd = LineEnd::kLf}},
   };
   for (const auto& c : cases) {
     const auto parsed = Parse(c.arguments);
-    ASSERT_TRUE(std::holds_alternative<CommandForm>(parsed)) << c.tables[0];
+    ASSERT_TRUE(std::holds_alternative<CommandForm>(parsed)) << Label(c.arguments);
     const CommandForm& form = std::get<CommandForm>(parsed);
-    EXPECT_EQ(form.kind, CommandForm::kLayout);
-    EXPECT_EQ(form.json, c.json) << c.tables[0];
-    EXPECT_EQ(form.csv, c.csv) << c.tables[0];
-    EXPECT_EQ(form.tables, c.tables);
-    EXPECT_EQ(form.table, c.tables[0]);
+    ASSERT_TRUE(std::holds_alternative<LayoutRequest>(form)) << Label(c.arguments);
+    const LayoutRequest& layout = std::get<LayoutRequest>(form);
+    EXPECT_EQ(layout.tables, c.request.tables) << Label(c.arguments);
+    EXPECT_EQ(layout.form, c.request.form) << Label(c.arguments);
+    EXPECT_EQ(layout.lineEnd, c.request.lineEnd) << Label(c.arguments);
   }
 }
 
@@ -111,7 +110,9 @@ TEST(CommandLineTest, UsageErrorsSayWhatIsWrong) {
     std::vector<std::string_view> arguments;
     std::string what;
   } cases[] = {
-      {{"-h"}, "unknown option '-h'"},
+      {{"-x"}, "unknown option '-x'"},
+      {{"-qh", "a", "b"}, "unknown option '-qh'"},
+      {{"-q=1", "a", "b"}, "unknown option '-q=1'"},
       {{"--versions"}, "unknown option '--versions'"},
       {{"-qs", "a", "b"}, "unknown option '-qs'"},
       {{"a", "b", "--quietly"}, "unknown option '--quietly'"},
@@ -145,14 +146,17 @@ TEST(CommandLineTest, UsageErrorsSayWhatIsWrong) {
 }
 
 TEST(CommandLineTest, HelpFitsEightyColumnsNamesTheManualAndShowsTheForms) {
-  std::istringstream lines{std::string(kHelpText)};
-  for (std::string line; std::getline(lines, line);)
+  const std::string help = HelpText();
+  std::istringstream lines{help};
+  std::size_t count = 0;
+  for (std::string line; std::getline(lines, line); ++count)
     EXPECT_LT(line.size(), 80u) << line;
+  EXPECT_LE(count, 23u) << "more than a screen";
   for (const char* text :
        {"man zorbel", "zorbel [-q] [--skip-deleted] [--line-end=crlf|lf|none] TABLE OUTPUT",
         "zorbel --layout [--json|--csv] [--line-end=crlf|lf|none] TABLE...",
         "zorbel --help | --version", "--quiet", "any unique prefix"}) {
-    EXPECT_NE(kHelpText.find(text), std::string_view::npos) << text;
+    EXPECT_NE(help.find(text), std::string::npos) << text;
   }
 }
 
@@ -180,7 +184,7 @@ TEST(CommandLineTest, CommandLinesGiveTheirStatusOutputAndErrors) {
   TemporaryFolder folder("zorbel-command-lines-");
   DbfTable table = SampleTable(2);
   std::ofstream("t.dbf", std::ios::binary) << table.Bytes();
-  const std::string help(kHelpText);
+  const std::string help = HelpText();
   const std::string version(kVersionText);
   const std::string& a = table.records[0];
   const std::string& b = table.records[1];
@@ -192,6 +196,8 @@ TEST(CommandLineTest, CommandLinesGiveTheirStatusOutputAndErrors) {
     std::string errors;
   } cases[] = {
       {{"--help"}, 0, help, ""},
+      {{"-h"}, 0, help, ""},
+      {{"t.dbf", "-h", "out.txt"}, 0, help, ""},
       {{"t.dbf", "out.txt", "--help"}, 0, help, ""},
       {{"--help", "t.dbf"}, 0, help, ""},
       {{"--version", "--help"}, 0, help, ""},
@@ -223,9 +229,7 @@ TEST(CommandLineTest, CommandLinesGiveTheirStatusOutputAndErrors) {
       {{"--", "t.dbf", "-"}, 0, a + "\r\n" + b + "\r\n", ""},
   };
   for (const auto& c : cases) {
-    std::string label;
-    for (const std::string_view argument : c.arguments)
-      label += std::string(argument) + " ";
+    const std::string label = Label(c.arguments);
     const Ran ran = RunIn(folder, c.arguments);
     EXPECT_EQ(ran.status, c.status) << label;
     EXPECT_EQ(ran.output, c.output) << label;
@@ -323,17 +327,130 @@ TEST(CommandLineTest, AFileTheHostHoldsIsRefusedOnEitherSide) {
   }
 }
 
-// A --help or --version that the medium does not take is told in the host's words.
-TEST(CommandLineTest, AFailedWriteOfTheHelpIsTold) {
-  for (const std::string_view form : {"--help", "--version"}) {
+// Whatever a form prints on standard output, a medium that does not take it is told in one
+// wording, as other tools tell it.
+TEST(CommandLineTest, AFailedWriteOfWhatAFormPrintsIsTold) {
+  TemporaryFolder folder("zorbel-command-full-");
+  std::ofstream("t.dbf", std::ios::binary) << SampleTable(2).Bytes();
+  for (const std::vector<std::string_view>& arguments :
+       {std::vector<std::string_view>{"--help"}, std::vector<std::string_view>{"--version"},
+        std::vector<std::string_view>{"--layout", "t.dbf"},
+        std::vector<std::string_view>{"--layout", "--json", "t.dbf", "t.dbf"}}) {
     GatheringCommandHost host;
     host.standardOutput = open("/dev/full", O_WRONLY | O_CLOEXEC);
     ASSERT_GE(host.standardOutput, 0);
-    const std::vector<std::string_view> arguments{form};
-    EXPECT_EQ(RunCommandLine(arguments, host), 1) << form;
-    EXPECT_EQ(host.errors, "zorbel: write error: No space left on device\n") << form;
+    EXPECT_EQ(RunCommandLine(arguments, host), 1) << Label(arguments);
+    EXPECT_EQ(host.errors, "zorbel: write error: No space left on device\n") << Label(arguments);
     close(host.standardOutput);
   }
+}
+
+// The option table is what the parser reads: every option is reached by its long name, by
+// each prefix of it that no other option shares, and by its short name, and sets something.
+TEST(CommandOptionsTest, EveryOptionIsReachedByItsNamesAndPrefixes) {
+  // A value each option that takes one accepts, other than its default.
+  const std::map<std::string_view, std::string_view> valueOf = {{"--line-end", "lf"}};
+  for (const CommandOption& option : kCommandOptions) {
+    const bool takesValue = std::holds_alternative<OptionValue>(option.sets);
+    std::string_view value;
+    if (takesValue) {
+      ASSERT_TRUE(valueOf.contains(option.longName)) << option.longName << ": give it a value";
+      value = valueOf.at(option.longName);
+    }
+    const auto given = [&](std::string_view name) {
+      std::vector<std::string_view> arguments{name};
+      if (takesValue) arguments.push_back(value);
+      return GatherArguments(arguments);
+    };
+    const GivenArguments whole = given(option.longName);
+    ASSERT_FALSE(whole.wrong) << option.longName << ": " << whole.wrong->what;
+    EXPECT_TRUE(whole.names.empty()) << option.longName;
+    EXPECT_FALSE(whole.options == GivenOptions{}) << option.longName << " sets nothing";
+
+    // The shortest prefix that is this option's alone, and every longer one.
+    std::size_t unique = option.longName.size();
+    for (std::size_t length = option.longName.size(); length > 2; --length) {
+      const std::string_view prefix = option.longName.substr(0, length);
+      const bool shared = std::any_of(
+          std::begin(kCommandOptions), std::end(kCommandOptions), [&](const CommandOption& other) {
+            return &other != &option && other.longName.starts_with(prefix);
+          });
+      if (shared) break;
+      unique = length;
+    }
+    std::vector<std::string> spellings;
+    for (std::size_t length = unique; length <= option.longName.size(); ++length)
+      spellings.emplace_back(option.longName.substr(0, length));
+    if (option.shortName != '\0') spellings.push_back(std::string{'-', option.shortName});
+    for (const std::string& spelling : spellings) {
+      const GivenArguments named = given(spelling);
+      EXPECT_FALSE(named.wrong) << spelling << ": " << named.wrong->what;
+      EXPECT_TRUE(named.options == whole.options) << spelling << " is not " << option.longName;
+      if (takesValue && spelling.starts_with("--")) {
+        const std::string attached = spelling + "=" + std::string(value);
+        const std::vector<std::string_view> arguments{attached};
+        EXPECT_TRUE(GatherArguments(arguments).options == whole.options) << attached;
+      }
+    }
+  }
+}
+
+// The names an option line of --help or a tag of the manual's OPTIONS gives, each without the
+// value after "=": "-q, --quiet" gives -q and --quiet.
+std::set<std::string> OptionNamesIn(std::string_view column) {
+  std::set<std::string> names;
+  std::istringstream words{std::string(column)};
+  for (std::string word; words >> word;) {
+    if (word.ends_with(',')) word.pop_back();
+    if (!word.starts_with('-')) continue;
+    names.insert(word.substr(0, word.find('=')));
+  }
+  return names;
+}
+
+// Every name of the table, and the end of the options.
+std::set<std::string> NamesOfTheTable() {
+  std::set<std::string> names = {std::string(kOptionsEnd)};
+  for (const CommandOption& option : kCommandOptions) {
+    names.emplace(option.longName);
+    if (option.shortName != '\0') names.insert(std::string{'-', option.shortName});
+  }
+  return names;
+}
+
+TEST(CommandOptionsTest, TheHelpListsEveryOption) {
+  std::set<std::string> listed;
+  std::istringstream lines{HelpText()};
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.starts_with("  -")) continue;
+    // The names end where two blanks begin the help line's words.
+    const std::size_t words = line.find("  ", 2);
+    ASSERT_NE(words, std::string::npos) << line;
+    listed.merge(OptionNamesIn(std::string_view(line).substr(2, words - 2)));
+  }
+  EXPECT_EQ(listed, NamesOfTheTable());
+}
+
+TEST(CommandOptionsTest, TheManualListsEveryOption) {
+  std::ifstream page(ZORBEL_MAN_PAGE);
+  ASSERT_TRUE(page) << ZORBEL_MAN_PAGE;
+  std::set<std::string> listed;
+  bool inOptions = false;
+  bool tagFollows = false;
+  for (std::string line; std::getline(page, line);) {
+    if (line.starts_with(".SH")) inOptions = line == ".SH OPTIONS";
+    if (!inOptions) continue;
+    if (tagFollows) {
+      // ".BR \-q \", \" \-\-quiet": the font macro, quotes and escaped minus signs away.
+      std::string tag = line.substr(line.find(' ') + 1);
+      for (std::size_t at; (at = tag.find("\\-")) != std::string::npos;)
+        tag.erase(at, 1);
+      std::erase(tag, '"');
+      listed.merge(OptionNamesIn(tag));
+    }
+    tagFollows = line == ".TP";
+  }
+  EXPECT_EQ(listed, NamesOfTheTable());
 }
 
 }  // namespace

@@ -13,10 +13,13 @@
 #include "command/LayoutCsv.h"
 #include "command/LayoutJson.h"
 #include "command/LayoutText.h"
+#include "command/LayoutWarningWords.h"
+#include "command/LayoutWords.h"
 #include "command/TableFile.h"
 #include "command/support/GatheringCommandHost.h"
 #include "dialogue/support/DialogueFixture.h"
 #include "support/DbfTable.h"
+#include "table/CodePages.h"
 #include "table/TableLayout.h"
 
 namespace zorbel {
@@ -314,8 +317,8 @@ class FormatTest : public TableLayoutTest, public ::testing::WithParamInterface<
 TEST_P(FormatTest, FieldsAndColumnsFromTheDescriptors) {
   const FormatCase& c = GetParam();
   const TableLayout layout = LayoutOf(c.table);
-  EXPECT_EQ(layout.versionName, c.versionName);
-  EXPECT_EQ(layout.warnings, c.warnings);
+  EXPECT_EQ(VersionShown(layout), c.versionName);
+  EXPECT_EQ(WarningsWords(layout.warnings), c.warnings);
   for (const FieldLayout& field : layout.fields) {
     EXPECT_GE(field.first, 1) << field.name;
     EXPECT_LE(field.first, field.last) << field.name;

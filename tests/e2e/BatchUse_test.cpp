@@ -124,7 +124,7 @@ TEST_P(Information, HelpAndVersionPrintAShortTextAndLeaveTheScreenAlone) {
   const struct {
     const char* argument;
     const char* firstLine;
-  } cases[] = {{"--help", "Usage: zorbel"}, {"--version", "zorbel 1.0"}};
+  } cases[] = {{"--help", "Usage: zorbel"}, {"-h", "Usage: zorbel"}, {"--version", "zorbel 1.0"}};
   for (const auto& c : cases) {
     RunFolder folder;
     const BatchRun run = RunWithoutTerminal(folder, "", {c.argument});
@@ -136,7 +136,7 @@ TEST_P(Information, HelpAndVersionPrintAShortTextAndLeaveTheScreenAlone) {
     EXPECT_LE(lines.size(), 23u) << "not a short text";
     EXPECT_EQ(run.standardOutput.find('\x1b'), std::string::npos);
     EXPECT_EQ(run.standardError, "");
-    if (std::string(c.argument) == "--help") {
+    if (std::string(c.firstLine) == "Usage: zorbel") {
       EXPECT_NE(run.standardOutput.find("--version"), std::string::npos);
     }
 

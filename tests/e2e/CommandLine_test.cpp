@@ -42,7 +42,7 @@ TEST_P(CommandLineUsage, StatusTwoTheHintAndNothingOpened) {
     std::vector<std::string> arguments;
     std::string what;
   } cases[] = {
-      {{"-h"}, "unknown option '-h'"},
+      {{"-x"}, "unknown option '-x'"},
       {{"--versions"}, "unknown option '--versions'"},
       {{"--l", "table.dbf"}, "option '--l' is ambiguous: --line-end or --layout"},
       {{"--line-end=cr", "table.dbf", "out.txt"}, "--line-end takes crlf, lf or none, not 'cr'"},

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "table/TableLayout.h"
+#include "table/CodePages.h"
 
 namespace zorbel {
 namespace {

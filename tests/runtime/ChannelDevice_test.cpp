@@ -11,7 +11,7 @@
 #include "runtime/ChannelTable.h"
 #include "runtime/support/ChannelFixture.h"
 #include "runtime/support/ChannelReads.h"
-#include "runtime/support/FaultyHostFiles.h"
+#include "support/FaultyFiles.h"
 
 namespace zorbel {
 namespace {
@@ -44,7 +44,7 @@ class ChannelDeviceTest : public ChannelFixture {
     ::close(handle);
   }
 
-  FaultyHostFiles host_;
+  FaultyFiles host_;
 
  private:
   std::vector<int> handles_;
@@ -130,7 +130,7 @@ TEST_F(ChannelDeviceTest, AFullDeviceIsDiskFullAtTheLine) {
 // The mapping is ChannelErrorsTest's; a transfer on a device hands the host's error over as a
 // device transfer's (EACCES: 57, where a disk file gives 75).
 TEST_F(ChannelDeviceTest, AHostFailureOnADeviceIsADeviceTransfers) {
-  FaultyHostFiles host;
+  FaultyFiles host;
   ChannelTable table(host);
   table.OpenChannel("/dev/zero", 1, kIn);
   table.OpenChannel("/dev/null", 2, kOut);

@@ -10,8 +10,7 @@
 #include "runtime/ChannelTable.h"
 #include "runtime/support/ChannelFixture.h"
 #include "runtime/support/ChannelReads.h"
-#include "runtime/support/FaultyHostFiles.h"
-#include "support/StandInHostFiles.h"
+#include "support/FaultyFiles.h"
 
 namespace zorbel {
 namespace {
@@ -172,7 +171,8 @@ TEST_F(ChannelOpenTest, TheSameFileCannotBeOpenedForOutputUnderAnotherName) {
 TEST_F(ChannelOpenTest, TheSameFileIsRefusedWhenTheNameChangesHandsBeforeTheOpen) {
   for (const bool outputExists : {false, true}) {
     if (outputExists) WriteWholeFile(PathOf("out.txt"), "another file");
-    testing::RelinkingFiles host(PathOf("out.txt"), PathOf("table.dbf"));
+    FaultyFiles host;
+    host.RelinkBeforeOpening(PathOf("out.txt"), PathOf("table.dbf"));
     ChannelTable table(host);
     table.OpenChannel("table.dbf", 1, kIn);
     EXPECT_EQ(RunErrorOf([&] { table.OpenChannel("out.txt", 2, kOut); }), 55) << outputExists;
@@ -220,7 +220,7 @@ TEST_F(ChannelOpenTest, EachOpeningStepRaisesTheHostsErrorAsItsOwn) {
       {"creating a missing output file", "new.txt", kOut, 0, ENOENT, 76},
   };
   for (const auto& c : cases) {
-    FaultyHostFiles host;
+    FaultyFiles host;
     host.openError = c.openError;
     host.createError = c.createError;
     ChannelTable table(host);
@@ -238,24 +238,21 @@ TEST_F(ChannelOpenTest, EachOpeningStepRaisesTheHostsErrorAsItsOwn) {
 TEST_F(ChannelOpenTest, TheSameFileIsRefusedByItsNameBeforeTheHostIsAsked) {
   const struct {
     const char* change;
-    std::function<void(FaultyHostFiles&)> apply;
+    std::function<void(FaultyFiles&)> apply;
     bool tableNameRemains;
   } cases[] = {
       {"renamed",
-       [this](FaultyHostFiles&) {
-         std::filesystem::rename(PathOf("table.dbf"), PathOf("moved.dbf"));
-       },
+       [this](FaultyFiles&) { std::filesystem::rename(PathOf("table.dbf"), PathOf("moved.dbf")); },
        false},
-      {"deleted", [this](FaultyHostFiles&) { std::filesystem::remove(PathOf("table.dbf")); },
-       false},
+      {"deleted", [this](FaultyFiles&) { std::filesystem::remove(PathOf("table.dbf")); }, false},
       {"replaced by another file",
-       [this](FaultyHostFiles&) {
+       [this](FaultyFiles&) {
          std::filesystem::remove(PathOf("table.dbf"));
          WriteWholeFile(PathOf("table.dbf"), "another");
        },
        true},
       {"the host refusing every open",
-       [](FaultyHostFiles& host) {
+       [](FaultyFiles& host) {
          host.openError = EACCES;
          host.createError = EACCES;
        },
@@ -263,7 +260,7 @@ TEST_F(ChannelOpenTest, TheSameFileIsRefusedByItsNameBeforeTheHostIsAsked) {
   };
   for (const auto& c : cases) {
     WriteWholeFile(PathOf("table.dbf"), kTableBytes);
-    FaultyHostFiles host;
+    FaultyFiles host;
     ChannelTable table(host);
     table.OpenChannel("table.dbf", 1, kIn);
     c.apply(host);
@@ -280,7 +277,7 @@ TEST_F(ChannelOpenTest, TheSameFileIsRefusedByItsNameBeforeTheHostIsAsked) {
 }
 
 TEST_F(ChannelOpenTest, AFailureAfterTheHostOpenedTheFileClosesItAgain) {
-  FaultyHostFiles host;
+  FaultyFiles host;
   host.statusError = EIO;
   ChannelTable table(host);
   EXPECT_EQ(RunErrorOf([&] { table.OpenChannel("table.dbf", 1, kIn); }), 57);

@@ -8,7 +8,7 @@
 #include "runtime/ChannelTable.h"
 #include "runtime/support/ChannelFixture.h"
 #include "runtime/support/ChannelReads.h"
-#include "runtime/support/FaultyHostFiles.h"
+#include "support/FaultyFiles.h"
 
 namespace zorbel {
 namespace {
@@ -38,7 +38,7 @@ class ChannelReadTest : public ChannelFixture {
     return RunErrorOf([&] { ReadBytes(*table_, count, 1); });
   }
 
-  FaultyHostFiles host_;
+  FaultyFiles host_;
   std::unique_ptr<ChannelTable> table_;
 };
 

@@ -15,7 +15,7 @@
 #include "error/RunError.h"
 #include "runtime/ChannelTable.h"
 #include "runtime/support/ChannelFixture.h"
-#include "runtime/support/FaultyHostFiles.h"
+#include "support/FaultyFiles.h"
 
 namespace zorbel {
 namespace {
@@ -108,7 +108,7 @@ TEST_F(ChannelWriteTest, OnlyAFileWithContentIsCut) {
   for (const auto& c : cases) {
     std::remove(Out().c_str());
     if (c.before) WriteWholeFile(Out(), *c.before);
-    FaultyHostFiles host;
+    FaultyFiles host;
     ChannelTable table(host);
     table.OpenChannel("out.txt", 2, kOut);
     table.WriteChannelLine(2, std::string(600, 'n'));
@@ -138,7 +138,7 @@ TEST_F(ChannelWriteTest, LinesAreWrittenUnchangedAndEndedByCrLf) {
 }
 
 TEST_F(ChannelWriteTest, EveryBlockIsOneWriteOf512Bytes) {
-  FaultyHostFiles host;
+  FaultyFiles host;
   ChannelTable table(host);
   table.OpenChannel("out.txt", 2, kOut);
   for (int i = 0; i < 3; ++i)
@@ -152,7 +152,7 @@ TEST_F(ChannelWriteTest, EveryBlockIsOneWriteOf512Bytes) {
 // Lines of every length from 0 to 600 in turn: the block end falls at every place in a line and
 // between its CR and LF, and every block is still 512 bytes of the lines in order.
 TEST_F(ChannelWriteTest, BlockEndsFallAnywhereInALineOrItsEnd) {
-  FaultyHostFiles host;
+  FaultyFiles host;
   ChannelTable table(host);
   table.OpenChannel("out.txt", 2, kOut);
   std::string expected;
@@ -236,7 +236,7 @@ TEST_F(ChannelWriteTest, AFullMediumAtTheCloseIsDiskFull) {
 TEST_F(ChannelWriteTest, RefusalsForWantOfRoomAreDiskFull) {
   WriteWholeFile(Out(), "");
   for (const int hostError : {ENOSPC, EFBIG}) {
-    FaultyHostFiles host;
+    FaultyFiles host;
     ChannelTable table(host);
     table.OpenChannel("out.txt", 2, kOut);
     table.WriteChannelLine(2, std::string(510, 'a'));
@@ -249,7 +249,7 @@ TEST_F(ChannelWriteTest, RefusalsForWantOfRoomAreDiskFull) {
 }
 
 TEST_F(ChannelWriteTest, APartialWriteKeepsTheAcceptedBytes) {
-  FaultyHostFiles host;
+  FaultyFiles host;
   host.writeAccepts = 100;
   ChannelTable table(host);
   table.OpenChannel("out.txt", 2, kOut);
@@ -262,7 +262,7 @@ TEST_F(ChannelWriteTest, APartialWriteKeepsTheAcceptedBytes) {
 // The mapping is ChannelErrorsTest's; a write to a disk file hands the host's error over as a
 // disk transfer's (EACCES: 75, where a device gives 57).
 TEST_F(ChannelWriteTest, AnotherWriteFailureIsADiskTransfersAndLeavesTheChannelOpen) {
-  FaultyHostFiles host;
+  FaultyFiles host;
   ChannelTable table(host);
   table.OpenChannel("out.txt", 2, kOut);
   table.WriteChannelLine(2, std::string(510, 'a'));
@@ -277,7 +277,7 @@ TEST_F(ChannelWriteTest, AnotherWriteFailureIsADiskTransfersAndLeavesTheChannelO
 
 TEST_F(ChannelWriteTest, AFailedCutIsReportedOnceAndLeavesTheChannelOpen) {
   WriteWholeFile(Out(), "old");
-  FaultyHostFiles host;
+  FaultyFiles host;
   host.cutError = EPERM;
   ChannelTable table(host);
   table.OpenChannel("out.txt", 2, kOut);
@@ -291,7 +291,7 @@ TEST_F(ChannelWriteTest, AFailedCutIsReportedOnceAndLeavesTheChannelOpen) {
 }
 
 TEST_F(ChannelWriteTest, ClosingWithNothingOpenDoesNothing) {
-  FaultyHostFiles host;
+  FaultyFiles host;
   ChannelTable table(host);
   table.CloseAllChannels();
   table.CloseAllChannels();
@@ -302,7 +302,7 @@ TEST_F(ChannelWriteTest, ClosingWithNothingOpenDoesNothing) {
 TEST_F(ChannelWriteTest, AFailingCloseReleasesThatChannelAndLeavesTheRestOpen) {
   WriteWholeFile(PathOf("in.dbf"), "in");
   WriteWholeFile(Out(), "");
-  FaultyHostFiles host;
+  FaultyFiles host;
   ChannelTable table(host);
   table.OpenChannel("in.dbf", 1, kIn);
   table.OpenChannel("out.txt", 2, kOut);
@@ -321,7 +321,7 @@ TEST_F(ChannelWriteTest, AFailingCloseReleasesThatChannelAndLeavesTheRestOpen) {
 }
 
 TEST_F(ChannelWriteTest, AFailingBufferWriteAtTheCloseReleasesThatChannel) {
-  FaultyHostFiles host;
+  FaultyFiles host;
   ChannelTable table(host);
   table.OpenChannel("out.txt", 2, kOut);
   table.OpenChannel("later.txt", 3, kOut);
@@ -344,7 +344,7 @@ TEST_F(ChannelWriteTest, TheDestructorWritesWhatIsPendingAndReportsNothing) {
   EXPECT_EQ(ReadWholeFile(Out()), "pending\r\n");
 
   WriteWholeFile(PathOf("other.txt"), "");
-  FaultyHostFiles host;
+  FaultyFiles host;
   {
     ChannelTable table(host);
     table.OpenChannel("out.txt", 2, kOut);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -12,26 +13,32 @@
 #include "host/PosixTextDecoder.h"
 #include "support/DbfTable.h"
 #include "support/StringTableSource.h"
+#include "support/TableLayoutOf.h"
+#include "table/CodePages.h"
+#include "table/LastUpdate.h"
 
 // The layout model on a table's bytes alone, without files or printed forms: the command line's
-// tests show it as text, JSON and CSV. Names are decoded by the C library's iconv.
+// tests show it as text, JSON and CSV, and word its warnings. Names are decoded by the C
+// library's iconv.
 
 namespace zorbel {
+
+// A warning as a failed comparison shows it: its kind's number and every figure.
+void PrintTo(const LayoutWarning& warning, std::ostream* out) {
+  *out << "{kind " << static_cast<int>(warning.kind) << ", fields";
+  for (const WarnedField& field : warning.fields)
+    *out << " '" << field.name << "' " << field.columns.first << "-" << field.columns.last;
+  *out << ", version " << int(warning.versionByte) << ", code page "
+       << (warning.codePage ? std::to_string(*warning.codePage) : "none") << ", header "
+       << warning.headerLength << ", byte " << warning.byte << ", lengths " << warning.lengths
+       << ", line " << warning.lineLength << "}";
+}
+
 namespace {
 
 using testing::DbfTable;
+using testing::LayoutOf;
 using testing::StringTableSource;
-
-TableLayout LayoutOf(const DbfTable& table, TableHeader* figures = nullptr,
-                     const TextDecoder& decoder = PosixTextDecoder()) {
-  StringTableSource source(table.Bytes());
-  return ReadLayout(
-      source,
-      [figures](const TableHeader& header) {
-        if (figures != nullptr) *figures = header;
-      },
-      decoder);
-}
 
 TEST(TableLayoutModel, FieldsFollowEachOtherFromColumnOne) {
   DbfTable table;
@@ -148,180 +155,6 @@ TEST(TableLayoutModel, FailuresOfTheHeader) {
                std::out_of_range);
 }
 
-// Tables of each kind a receiver meets: names in their code page, dates of two-digit years,
-// descriptor lists that end otherwise, a dBASE 7 byte on dBASE IV's descriptors.
-struct LayoutCase {
-  const char* name;
-  DbfTable table;
-  std::vector<std::string> names;  // as decoded, in the order of the descriptors
-  std::vector<std::string> warnings;
-  std::optional<std::string> encoding = std::nullopt;
-  std::optional<std::string> lastUpdate = "2026-12-22";
-};
-
-void PrintTo(const LayoutCase& c, std::ostream* out) {
-  *out << c.name;
-}
-
-DbfTable Named(std::vector<std::string> names, uint8_t driver) {
-  DbfTable table;
-  table.languageDriver = driver;
-  for (std::string& name : names)
-    table.fields.emplace_back(std::move(name), 'C', 4);
-  return table;
-}
-
-DbfTable Dated(uint8_t year, uint8_t month, uint8_t day) {
-  DbfTable table = Named({"A"}, 0);
-  table.year = year;
-  table.month = month;
-  table.day = day;
-  return table;
-}
-
-std::vector<LayoutCase> LayoutCases() {
-  const std::string asCp437 = "; the field names are read as code page 437";
-  std::vector<LayoutCase> cases = {
-      {"Cp1252",
-       Named({"STRA\xDF"
-              "E",
-              "ORT"},
-             0x03),
-       {"STRAßE", "ORT"},
-       {},
-       "CP1252"},
-      {"Cp866", Named({"\x88\xAC\xEF"}, 0x26), {"Имя"}, {}, "CP866"},
-      {"Cp932", Named({"\x96\xBC\x91\x4F", "ID"}, 0x13), {"名前", "ID"}, {}, "CP932"},
-      {"Cp936", Named({"\xC3\xFB\xC7\xB0"}, 0x4D), {"名前"}, {}, "CP936"},
-      {"Cp949", Named({"\xC0\xCC\xB8\xA7"}, 0x4E), {"이름"}, {}, "CP949"},
-      {"Cp950", Named({"\xA6\x57\xAB\x65"}, 0x4F), {"名前"}, {}, "CP950"},
-      {"MacRoman", Named({"CAF\x8E"}, 0x04), {"CAFé"}, {}, "MACINTOSH"},
-      {"Cp1257", Named({"\xD0"}, 0xCC), {"Š"}, {}, "CP1257"},
-      {"Cp437", Named({"CAF\x90"}, 0x01), {"CAFÉ"}, {}, "CP437"},
-      // Without a code page a byte of 0x80 or above is read as code page 437, and said so.
-      {"NoCodePageHighByte",
-       Named({"CAF\x90", "\x82t\xE9"}, 0),
-       {"CAFÉ", "étΘ"},
-       {"no code page is given" + asCp437}},
-      {"NoCodePageAscii", Named({"NAME"}, 0), {"NAME"}, {}},
-      // Mac Greek has no table in the C library.
-      {"CodePageTheHostCannotDecode",
-       Named({"\xA1X"}, 0x98),
-       {"íX"},
-       {"code page 10006 cannot be decoded here" + asCp437}},
-      {"CodePageTheHostCannotDecodeAscii", Named({"X"}, 0x98), {"X"}, {}},
-      // Bytes that are no text of the code page: that name alone falls back.
-      {"NameNotTextOfItsCodePage",
-       Named({"OK\xE9", "A\xFF"}, 0xCB),
-       {"OKι", "A\u00A0"},
-       {"the field name A\u00A0 is not code page 1253 text; it is read as code page 437"},
-       "CP1253"},
-      {"LeadByteCutShort",
-       Named({"A\x82"}, 0x13),
-       {"Aé"},
-       {"the field name Aé is not code page 932 text; it is read as code page 437"},
-       "CP932"},
-      // A control character decoded is shown as its picture, as without a code page.
-      {"ControlInAName", Named({"A\x01"}, 0x03), {"A☺"}, {}, "CP1252"},
-  };
-  const struct {
-    uint8_t year, month, day;
-    std::optional<std::string> date;
-  } dates[] = {
-      {26, 10, 1, "2026-10-01"},  {79, 12, 31, "2079-12-31"},  {80, 1, 1, "1980-01-01"},
-      {99, 6, 30, "1999-06-30"},  {124, 2, 29, "2024-02-29"},  {0, 1, 1, "2000-01-01"},
-      {0, 0, 0, std::nullopt},    {126, 2, 30, std::nullopt},  {123, 2, 29, std::nullopt},
-      {200, 2, 29, std::nullopt},  // 2100 is no leap year
-      {100, 2, 29, "2000-02-29"}, {126, 13, 1, std::nullopt},  {126, 4, 31, std::nullopt},
-      {126, 1, 0, std::nullopt},  {255, 12, 31, "2155-12-31"},
-  };
-  for (const auto& d : dates) {
-    cases.push_back({"Date", Dated(d.year, d.month, d.day), {"A"}, {}, std::nullopt, d.date});
-  }
-
-  DbfTable lineFeed = Named({"ROOM", "FLOOR"}, 0);
-  lineFeed.listEnd = '\x0A';  // DBD::XBase writes it so
-  cases.push_back({"ListEndsWithALineFeed", lineFeed, {"ROOM", "FLOOR"}, {}});
-  DbfTable cut = Named({"A", "B"}, 0);
-  cut.headerLengthField = 32 + 32 + 16;
-  cut.recordLengthField = 5;
-  cases.push_back({"HeaderCutsADescriptor",
-                   cut,
-                   {"A"},
-                   {"the header length cuts the descriptor at byte 64 short; it is left out"}});
-  DbfTable padding = Named({"A"}, 0);
-  padding.listEnd = '\0';
-  padding.headerLengthField = 32 + 32 + 10;  // NULs after the descriptor, no list end
-  cases.push_back({"PaddingIsNoDescriptor", padding, {"A"}, {}});
-
-  DbfTable dbase4 = Named({"A", "B", "C", "D", "E"}, 0);
-  dbase4.version = 0x04;
-  dbase4.shortDescriptors = true;  // a header of 193 bytes
-  cases.push_back(
-      {"Version4WithShortDescriptors",
-       dbase4,
-       {"A", "B", "C", "D", "E"},
-       {"version byte 0x04 names dBASE 7, but the 193-byte header holds no list of 48-byte "
-        "descriptors; read as 32-byte descriptors"}});
-  DbfTable dbase4One = Named({"ONLY"}, 0);
-  dbase4One.version = 0x04;
-  dbase4One.shortDescriptors = true;  // 65 bytes: too short for dBASE 7's list
-  cases.push_back(
-      {"Version4WithOneShortDescriptor",
-       dbase4One,
-       {"ONLY"},
-       {"version byte 0x04 names dBASE 7, but the 65-byte header holds no list of 48-byte "
-        "descriptors; read as 32-byte descriptors"}});
-  DbfTable dbase7 = Named({"LONG_NAME_OF_DBASE_7", "B"}, 0);
-  dbase7.version = 0x04;
-  cases.push_back({"Version4WithItsOwnDescriptors", dbase7, {"LONG_NAME_OF_DBASE_7", "B"}, {}});
-
-  DbfTable noRecord = Named({"A"}, 0);
-  noRecord.recordLengthField = 0;
-  cases.push_back({"RecordLengthZero",
-                   noRecord,
-                   {},
-                   {"the record length field is 0: a record holds at least its flag byte",
-                    "field A fills no column of the 0-byte line; it is left out"}});
-  return cases;
-}
-
-class LayoutCaseTest : public ::testing::TestWithParam<LayoutCase> {};
-
-TEST_P(LayoutCaseTest, NamesDatesAndWarnings) {
-  const LayoutCase& c = GetParam();
-  const TableLayout layout = LayoutOf(c.table);
-  std::vector<std::string> names;
-  for (const FieldLayout& field : layout.fields)
-    names.push_back(field.name);
-  EXPECT_EQ(names, c.names);
-  EXPECT_EQ(layout.warnings, c.warnings);
-  EXPECT_EQ(LastUpdate(layout.header), c.lastUpdate);
-  EXPECT_EQ(layout.encoding, c.encoding);
-  int next = 1;
-  for (const FieldLayout& field : layout.fields) {
-    EXPECT_EQ(field.first, next) << field.name;
-    next = field.last + 1;
-  }
-}
-
-INSTANTIATE_TEST_SUITE_P(Kinds, LayoutCaseTest, ::testing::ValuesIn(LayoutCases()),
-                         [](const auto& info) {
-                           std::string name = info.param.name;
-                           if (name == "Date") name += std::to_string(info.index);
-                           return name;
-                         });
-
-// A host without a converter reads every name as code page 437, and says so.
-TEST(TableLayoutModel, WithoutAConverterNamesAreCodePage437) {
-  const TableLayout layout = LayoutOf(Named({"\x88\xAC\xEF"}, 0x26), nullptr, NoTextDecoder());
-  ASSERT_EQ(layout.fields.size(), 1u);
-  EXPECT_EQ(layout.fields[0].name, "ê¼∩");
-  EXPECT_EQ(layout.warnings, std::vector<std::string>{"code page 866 cannot be decoded here; the "
-                                                      "field names are read as code page 437"});
-  EXPECT_EQ(layout.encoding, "CP866");
-}
-
 // What a field's type says of its bytes.
 TEST(TableLayoutModel, MemoAndBinaryFields) {
   DbfTable table;
@@ -348,6 +181,128 @@ TEST(TableLayoutModel, MemoAndBinaryFields) {
   for (const FieldLayout& field : LayoutOf(table).fields)
     contents.push_back(field.content);
   EXPECT_EQ(contents, expected);
+}
+
+// Each warning is handed up as its kind and figures; the words are the command line's.
+TEST(TableLayoutModel, WarningsAreKindsWithTheirFigures) {
+  using Kind = LayoutWarningKind;
+  const auto table = [](uint8_t version, std::vector<DbfTable::Field> fields, uint8_t driver = 0) {
+    DbfTable built;
+    built.version = version;
+    built.languageDriver = driver;
+    built.fields = std::move(fields);
+    return built;
+  };
+  const struct {
+    const char* name;
+    DbfTable table;
+    std::vector<LayoutWarning> warnings;
+  } cases[] = {
+      {"UnknownVersion",
+       table(0x99, {{"A", 'C', 2}}),
+       {{.kind = Kind::kUnknownVersion, .versionByte = 0x99}}},
+      {"NoCodePage", table(0x03, {{"CAF\x90", 'C', 4}}), {{.kind = Kind::kNamesReadAsCp437}}},
+      {"CodePageTheHostCannotDecode",
+       table(0x03, {{"\xA1X", 'C', 4}}, 0x98),
+       {{.kind = Kind::kNamesReadAsCp437, .codePage = 10006}}},
+      // The name as code page 437 shows it, since it is shown so.
+      {"NameNotOfItsCodePage",
+       table(0x03, {{"OK\xE9", 'C', 4}, {"A\xFF", 'C', 4}}, 0xCB),
+       {{.kind = Kind::kNameNotOfCodePage, .fields = {{.name = "A\u00A0"}}, .codePage = 1253}}},
+      {"PlacedOutsideTheLine",
+       table(0x30, {{"A", 'C', 10, 0, 0, 1}, {"B", 'C', 32, 0, 0, 43}}),
+       {{.kind = Kind::kPlacedOutsideTheLine, .fields = {{"B", {43, 74}}}, .lineLength = 42}}},
+      {"PlacesOverlap",
+       table(0x30, {{"A", 'C', 10, 0, 0, 1}, {"B", 'C', 32, 0, 0, 5}}),
+       {{.kind = Kind::kPlacesOverlap, .fields = {{"A", {1, 10}}, {"B", {5, 36}}}}}},
+      // A placed field of length 0 refuses the places; placed after the one before, it fills
+      // no column either.
+      {"PlacedFieldOfLengthZero",
+       table(0x30, {{"A", 'C', 0, 0, 0, 1}, {"B", 'C', 2, 0, 0, 1}}),
+       {{.kind = Kind::kPlacedFieldOfLengthZero, .fields = {{"A", {1, 0}}}},
+        {.kind = Kind::kFieldsLeftOut, .fields = {{"A", {1, 0}}}, .lineLength = 2}}},
+      {"FieldsLeftOut",
+       table(0x03, {{"A", 'C', 0}, {"B", 'N', 3}, {"", 'N', 0}}),
+       {{.kind = Kind::kFieldsLeftOut, .fields = {{"A", {1, 0}}, {"", {4, 3}}}, .lineLength = 3}}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(LayoutOf(c.table).warnings, c.warnings) << c.name;
+
+  DbfTable overlong = table(0x03, {{"A", 'C', 10}, {"B", 'N', 10}, {"C", 'C', 5}});
+  overlong.recordLengthField = 16;
+  EXPECT_EQ(
+      LayoutOf(overlong).warnings,
+      (std::vector<LayoutWarning>{
+          {.kind = Kind::kLengthsDisagree, .lengths = 25, .lineLength = 15},
+          {.kind = Kind::kFieldCutAtTheLineEnd, .fields = {{"B", {11, 20}}}, .lineLength = 15},
+          {.kind = Kind::kFieldsLeftOut, .fields = {{"C", {21, 25}}}, .lineLength = 15}}));
+  DbfTable noRecord = table(0x03, {{"A", 'C', 4}});
+  noRecord.recordLengthField = 0;
+  EXPECT_EQ(LayoutOf(noRecord).warnings,
+            (std::vector<LayoutWarning>{
+                {.kind = Kind::kRecordLengthZero},
+                {.kind = Kind::kFieldsLeftOut, .fields = {{"A", {1, 4}}}, .lineLength = 0}}));
+  DbfTable cut = table(0x03, {{"A", 'C', 4}, {"B", 'C', 4}});
+  cut.headerLengthField = 32 + 32 + 16;
+  cut.recordLengthField = 5;
+  EXPECT_EQ(LayoutOf(cut).warnings,
+            (std::vector<LayoutWarning>{{.kind = Kind::kDescriptorCut, .byte = 64}}));
+  DbfTable dbase4 = table(0x04, {{"A", 'C', 4}, {"B", 'C', 4}, {"C", 'C', 4}, {"D", 'C', 4}});
+  dbase4.shortDescriptors = true;  // a header of 161 bytes
+  EXPECT_EQ(
+      LayoutOf(dbase4).warnings,
+      (std::vector<LayoutWarning>{
+          {.kind = Kind::kShortDescriptorsOnDbase7, .versionByte = 0x04, .headerLength = 161}}));
+}
+
+// A header too short for its format's descriptor list is told by its length and the list's
+// first byte.
+TEST(TableLayoutModel, TheFailureHoldsTheFigures) {
+  const struct {
+    uint8_t version;
+    uint16_t headerLength;
+    std::size_t listStart;
+  } cases[] = {{0x03, 20, 32}, {0x30, 31, 32}, {0x8C, 60, 68}};
+  for (const auto& c : cases) {
+    DbfTable table;
+    table.version = c.version;
+    table.fields = {{"A", 'C', 2}};
+    table.headerLengthField = c.headerLength;
+    try {
+      LayoutOf(table);
+      ADD_FAILURE() << "no failure for version " << int(c.version);
+    } catch (const LayoutFailure& failure) {
+      EXPECT_EQ(failure.headerLength, c.headerLength);
+      EXPECT_EQ(failure.listStart, c.listStart) << int(c.version);
+    }
+  }
+}
+
+// The year byte as two digits, the calendar's days and leap years.
+TEST(TableLayoutModel, LastUpdateIsADateOfTheCalendar) {
+  const struct {
+    uint8_t year, month, day;
+    std::optional<CalendarDate> date;
+  } cases[] = {
+      {79, 12, 31, CalendarDate{2079, 12, 31}},
+      {80, 1, 1, CalendarDate{1980, 1, 1}},
+      {124, 2, 29, CalendarDate{2024, 2, 29}},
+      {100, 2, 29, CalendarDate{2000, 2, 29}},
+      {200, 2, 29, std::nullopt},
+      {123, 2, 29, std::nullopt},
+      {126, 4, 31, std::nullopt},
+      {126, 13, 1, std::nullopt},
+      {126, 0, 1, std::nullopt},
+      {126, 1, 0, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    TableHeader header;
+    header.year = c.year;
+    header.month = c.month;
+    header.day = c.day;
+    EXPECT_EQ(LastUpdateDate(header), c.date)
+        << int(c.year) << "-" << int(c.month) << "-" << int(c.day);
+  }
 }
 
 }  // namespace

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "host/PosixTextDecoder.h"
+#include "support/DbfTable.h"
+#include "support/StringTableSource.h"
+#include "table/TableLayout.h"
+
+namespace zorbel::testing {
+
+// The layout of a table's bytes read through the table reader, without a file: the model alone.
+// `figures`, where given, receives the header's figures as the reader hands them on. Names are
+// decoded by the C library's iconv unless another decoder is given.
+inline TableLayout LayoutOf(const DbfTable& table, TableHeader* figures = nullptr,
+                            const TextDecoder& decoder = PosixTextDecoder()) {
+  StringTableSource source(table.Bytes());
+  return ReadLayout(
+      source,
+      [figures](const TableHeader& header) {
+        if (figures != nullptr) *figures = header;
+      },
+      decoder);
+}
+
+}  // namespace zorbel::testing
