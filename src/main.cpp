@@ -91,8 +91,8 @@ int RunOnHost(const ClosedStandardStreams& closed) {
       keyboard, STDIN_FILENO, DecoderFor(inputIsTerminal, kitty.spoken), signals.ReadFd(),
       [&rawMode, &tty](int signal) { AnswerHostChange(signal, rawMode, tty.get(), STDOUT_FILENO); },
       InterruptsThisThread(), kitty.typedAhead);
-  const std::array<int, 4> ownPipes = {signals.PipeFds()[0], signals.PipeFds()[1],
-                                       reader.WakePipeFds()[0], reader.WakePipeFds()[1]};
+  const std::array<FileSystem::Handle, 4> ownPipes = {
+      signals.PipeFds()[0], signals.PipeFds()[1], reader.WakePipeFds()[0], reader.WakePipeFds()[1]};
   channels.RefuseHeldFiles(
       FilesHeldByTheDialogue(files, ownPipes, STDIN_FILENO, inputIsTerminal, STDOUT_FILENO));
 

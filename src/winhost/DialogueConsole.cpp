@@ -1,0 +1,42 @@
+#include "winhost/DialogueConsole.h"
+
+#include <algorithm>
+
+#include "platform/CommandHost.h"
+#include "platform/TerminalSize.h"
+#include "winhost/WideText.h"
+#include "winhost/WindowsTerminal.h"
+
+namespace zorbel {
+
+bool IsStandardHandleGiven(HANDLE handle) {
+  return handle != nullptr && handle != INVALID_HANDLE_VALUE;
+}
+
+std::optional<std::string> DialogueStartRefused(HANDLE input, HANDLE output) {
+  if (!IsStandardHandleGiven(input)) return "zorbel: " + std::string(kStandardInputClosed);
+  if (!IsStandardHandleGiven(output)) return "zorbel: " + std::string(kStandardOutputClosed);
+  DWORD mode = 0;
+  if (!::GetConsoleMode(output, &mode)) return std::nullopt;
+  const std::optional<TerminalSize> size = ConsoleWindowSize(output);
+  if (!size || !HoldsScreen(*size)) return std::string(kTerminalTooSmallMessage);
+  return std::nullopt;
+}
+
+void WriteWholeTo(HANDLE handle, std::string_view bytes) {
+  DWORD mode = 0;
+  if (::GetConsoleMode(handle, &mode)) {
+    const std::wstring text = WideFromUtf8(bytes);
+    DWORD written = 0;
+    ::WriteConsoleW(handle, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+    return;
+  }
+  while (!bytes.empty()) {
+    DWORD written = 0;
+    const auto count = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 20));
+    if (!::WriteFile(handle, bytes.data(), count, &written, nullptr) || written == 0) return;
+    bytes.remove_prefix(written);
+  }
+}
+
+}  // namespace zorbel
