@@ -39,6 +39,7 @@ class PosixFileSystem : public FileSystem {
   std::optional<std::string> CurrentDirectory() override;
   // PATH_MAX less the terminating NUL.
   std::size_t LongestPath() const override;
+  PathStyle Paths() const override { return PathStyle::kOneTree; }
 
  private:
   // Returns once the handle is ready for the events; with no signal pipe at once.

@@ -19,6 +19,10 @@ struct FileIdentity {
   bool operator==(const FileIdentity&) const = default;
 };
 
+// How the host spells a complete path: one tree from "/" (POSIX: a typed drive prefix names
+// nothing), or drives ("C:\\dir\\file", Windows).
+enum class PathStyle { kOneTree, kDrives };
+
 enum class FileKind {
   kRegular,
   kDirectory,
@@ -88,6 +92,7 @@ class FileSystem {
   virtual std::optional<std::string> CurrentDirectory() = 0;
   // The longest complete path the host takes, in bytes.
   virtual std::size_t LongestPath() const = 0;
+  virtual PathStyle Paths() const = 0;
 };
 
 // A host handle, closed quietly when its owner goes unless closed before; a borrowed one (a

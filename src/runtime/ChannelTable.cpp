@@ -283,7 +283,7 @@ void ChannelTable::OpenChannel(std::string_view name, int number, int mode) {
   std::string path;
   if (!deviceName)
     path = FormCompletePath(
-        name, [this] { return files_.CurrentDirectory(); }, files_.LongestPath());
+        name, [this] { return files_.CurrentDirectory(); }, files_.LongestPath(), files_.Paths());
 
   if (number < kLowestChannel || number > kHighestChannel) Raise(error::kBadFileNameOrNumber);
   if (Find(number) != nullptr) Raise(error::kFileAlreadyOpen);

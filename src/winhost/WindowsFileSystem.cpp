@@ -1,0 +1,221 @@
+#include "winhost/WindowsFileSystem.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "error/TerminationRequested.h"
+#include "winhost/WideText.h"
+#include "winhost/WindowsErrors.h"
+
+namespace zorbel {
+namespace {
+
+// One ReadFile or WriteFile moves at most a DWORD's worth; 1 GiB keeps well inside it.
+constexpr std::size_t kLargestTransfer = std::size_t{1} << 30;
+// The identity's volume for a handle that is on none (a console, a pipe).
+constexpr std::uint64_t kNoVolume = ~std::uint64_t{0};
+
+HANDLE Win32(FileSystem::Handle handle) {
+  return reinterpret_cast<HANDLE>(handle);
+}
+
+int LastError() {
+  return SeamErrorNumber(::GetLastError());
+}
+
+FileSystem::OpenResult Open(const std::string& path, DWORD access, DWORD share, DWORD disposition,
+                            DWORD flags = FILE_ATTRIBUTE_NORMAL) {
+  const std::wstring wide = WideFromUtf8(path);
+  const HANDLE handle =
+      ::CreateFileW(wide.c_str(), access, share, nullptr, disposition, flags, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return Failed<FileSystem::OpenResult>(LastError());
+  FileSystem::OpenResult opened;
+  opened.handle = reinterpret_cast<FileSystem::Handle>(handle);
+  return opened;
+}
+
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+std::uint64_t Wide64(DWORD high, DWORD low) {
+  return (std::uint64_t{high} << 32) | low;
+}
+
+}  // namespace
+
+void WindowsFileSystem::ThrowIfStopped() const {
+  if (stop_ == nullptr) return;
+  if (const int signal = stop_->load(); signal != 0) throw TerminationRequested{signal};
+}
+
+FileSystem::OpenResult WindowsFileSystem::OpenForReading(const std::string& path) {
+  ThrowIfStopped();
+  return Open(path, GENERIC_READ, kShareAll, OPEN_EXISTING,
+              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN);
+}
+
+FileSystem::OpenResult WindowsFileSystem::OpenForWriting(const std::string& path) {
+  ThrowIfStopped();
+  return Open(path, GENERIC_WRITE, FILE_SHARE_READ, OPEN_EXISTING);
+}
+
+int WindowsFileSystem::Create(const std::string& path) {
+  ThrowIfStopped();
+  const OpenResult created = Open(path, GENERIC_WRITE, FILE_SHARE_READ, OPEN_ALWAYS);
+  if (created.error != 0) return created.error;
+  return Close(created.handle);
+}
+
+int WindowsFileSystem::CutTo(Handle handle, std::uint64_t length) {
+  // SetEndOfFile cuts where the file pointer is; the next write still lands where it would.
+  LARGE_INTEGER at{}, to{};
+  if (!::SetFilePointerEx(Win32(handle), LARGE_INTEGER{}, &at, FILE_CURRENT)) return LastError();
+  to.QuadPart = static_cast<LONGLONG>(length);
+  if (!::SetFilePointerEx(Win32(handle), to, nullptr, FILE_BEGIN)) return LastError();
+  const bool cut = ::SetEndOfFile(Win32(handle));
+  const int error = cut ? 0 : LastError();
+  ::SetFilePointerEx(Win32(handle), at, nullptr, FILE_BEGIN);
+  return error;
+}
+
+FileSystem::TransferResult WindowsFileSystem::Read(Handle handle, char* buffer, std::size_t count) {
+  DWORD got = 0;
+  const auto want = static_cast<DWORD>(std::min(count, kLargestTransfer));
+  if (!::ReadFile(Win32(handle), buffer, want, &got, nullptr)) {
+    const DWORD error = ::GetLastError();
+    // A pipe whose writer is gone has ended.
+    if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) return {};
+    if (error == ERROR_OPERATION_ABORTED) ThrowIfStopped();
+    return Failed<TransferResult>(SeamErrorNumber(error));
+  }
+  TransferResult moved;
+  moved.count = got;
+  return moved;
+}
+
+FileSystem::TransferResult WindowsFileSystem::Write(Handle handle, const char* bytes,
+                                                    std::size_t count, FileKind) {
+  DWORD put = 0;
+  const auto give = static_cast<DWORD>(std::min(count, kLargestTransfer));
+  if (!::WriteFile(Win32(handle), bytes, give, &put, nullptr)) {
+    const DWORD error = ::GetLastError();
+    if (error == ERROR_OPERATION_ABORTED) ThrowIfStopped();
+    return Failed<TransferResult>(SeamErrorNumber(error));
+  }
+  TransferResult moved;
+  moved.count = put;
+  return moved;
+}
+
+FileSystem::TransferResult WindowsFileSystem::WriteWithin(Handle handle, const char* bytes,
+                                                          std::size_t count,
+                                                          std::chrono::milliseconds limit) {
+  // A blocked WriteFile ends only when cancelled: a watchdog cancels it once the time is up,
+  // again and again until it has ended, so that a cancel just before the call starts is not lost.
+  HANDLE self = nullptr;
+  if (!::DuplicateHandle(::GetCurrentProcess(), ::GetCurrentThread(), ::GetCurrentProcess(), &self,
+                         0, FALSE, DUPLICATE_SAME_ACCESS)) {
+    return Failed<TransferResult>(LastError());
+  }
+  std::mutex mutex;
+  std::condition_variable ended;
+  bool finished = false;
+  bool cancelled = false;
+  std::thread watchdog([&] {
+    std::unique_lock lock(mutex);
+    if (ended.wait_for(lock, limit, [&] { return finished; })) return;
+    cancelled = true;
+    while (!finished) {
+      ::CancelSynchronousIo(self);
+      ended.wait_for(lock, std::chrono::milliseconds(10));
+    }
+  });
+  DWORD put = 0;
+  const auto give = static_cast<DWORD>(std::min(count, kLargestTransfer));
+  const bool written = ::WriteFile(Win32(handle), bytes, give, &put, nullptr);
+  const DWORD error = written ? ERROR_SUCCESS : ::GetLastError();
+  {
+    const std::lock_guard lock(mutex);
+    finished = true;
+  }
+  ended.notify_one();
+  watchdog.join();
+  ::CloseHandle(self);
+  if (!written) {
+    return Failed<TransferResult>(
+        cancelled && error == ERROR_OPERATION_ABORTED ? ETIMEDOUT : SeamErrorNumber(error));
+  }
+  TransferResult moved;
+  moved.count = put;
+  return moved;
+}
+
+FileSystem::PositionResult WindowsFileSystem::NextWriteAt(Handle handle) {
+  LARGE_INTEGER at{};
+  if (!::SetFilePointerEx(Win32(handle), LARGE_INTEGER{}, &at, FILE_CURRENT)) {
+    return Failed<PositionResult>(LastError());
+  }
+  return {static_cast<std::uint64_t>(at.QuadPart), 0};
+}
+
+int WindowsFileSystem::Close(Handle handle) {
+  return ::CloseHandle(Win32(handle)) ? 0 : LastError();
+}
+
+FileSystem::FactsResult WindowsFileSystem::FactsOfPath(const std::string& path) {
+  // No access asked, every sharing allowed: only the facts, even of a file another program
+  // holds; backup semantics so that a folder opens too.
+  const OpenResult opened = Open(path, 0, kShareAll, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS);
+  if (opened.error != 0) return Failed<FactsResult>(opened.error);
+  const FactsResult facts = FactsOfHandle(opened.handle);
+  Close(opened.handle);
+  return facts;
+}
+
+FileSystem::FactsResult WindowsFileSystem::FactsOfHandle(Handle handle) {
+  ::SetLastError(ERROR_SUCCESS);
+  const DWORD type = ::GetFileType(Win32(handle));
+  FactsResult looked;
+  if (type == FILE_TYPE_DISK) {
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (!::GetFileInformationByHandle(Win32(handle), &information)) {
+      return Failed<FactsResult>(LastError());
+    }
+    const bool directory = (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    looked.facts.kind = directory ? FileKind::kDirectory : FileKind::kRegular;
+    looked.facts.identity = {information.dwVolumeSerialNumber,
+                             Wide64(information.nFileIndexHigh, information.nFileIndexLow)};
+    if (!directory) {
+      looked.facts.size = Wide64(information.nFileSizeHigh, information.nFileSizeLow);
+    }
+    return looked;
+  }
+  if (type == FILE_TYPE_UNKNOWN && ::GetLastError() != ERROR_SUCCESS) {
+    return Failed<FactsResult>(LastError());
+  }
+  looked.facts.kind =
+      type == FILE_TYPE_CHAR || type == FILE_TYPE_PIPE ? FileKind::kDevice : FileKind::kOther;
+  looked.facts.identity = {kNoVolume, static_cast<std::uint64_t>(handle)};
+  return looked;
+}
+
+std::optional<std::string> WindowsFileSystem::CurrentDirectory() {
+  const DWORD needed = ::GetCurrentDirectoryW(0, nullptr);
+  if (needed == 0) return std::nullopt;
+  std::wstring directory(needed, L'\0');
+  const DWORD length = ::GetCurrentDirectoryW(needed, directory.data());
+  if (length == 0 || length >= needed) return std::nullopt;
+  directory.resize(length);
+  return Utf8FromWide(directory);
+}
+
+std::size_t WindowsFileSystem::LongestPath() const {
+  return MAX_PATH - 1;
+}
+
+}  // namespace zorbel
