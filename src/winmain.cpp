@@ -1,25 +1,98 @@
 #include <windows.h>
 
+#include <array>
 #include <exception>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "command/CommandLine.h"
+#include "dialogue/MainRoutine.h"
 #include "error/ExitStatus.h"
 #include "error/TerminationRequested.h"
+#include "input/PromptedInput.h"
+#include "keyboard/Keyboard.h"
+#include "platform/TerminalSize.h"
+#include "runtime/ChannelTable.h"
+#include "runtime/ProgramRunner.h"
+#include "runtime/TrapTable.h"
+#include "screen/MemoryTerminal.h"
+#include "screen/TextScreen.h"
+#include "winhost/ConsoleModes.h"
+#include "winhost/DialogueConsole.h"
 #include "winhost/WideText.h"
 #include "winhost/WindowsCommandHost.h"
-#include "winhost/WindowsDialogue.h"
+#include "winhost/WindowsFileSystem.h"
+#include "winhost/WindowsKeySource.h"
+#include "winhost/WindowsTerminal.h"
 
 namespace {
 
 using namespace zorbel;
 
 void WriteToStandardError(std::string_view text) {
-  DWORD written = 0;
-  ::WriteFile(::GetStdHandle(STD_ERROR_HANDLE), text.data(), static_cast<DWORD>(text.size()),
-              &written, nullptr);
+  WriteWholeTo(::GetStdHandle(STD_ERROR_HANDLE), text);
+}
+
+bool IsConsole(HANDLE handle) {
+  DWORD mode = 0;
+  return ::GetConsoleMode(handle, &mode) != FALSE;
+}
+
+FileSystem::Handle SeamHandle(HANDLE handle) {
+  return reinterpret_cast<FileSystem::Handle>(handle);
+}
+
+// The same objects as the POSIX host's, on the console: its cells for the screen, its key events
+// for the keys.
+int RunDialogue() {
+  const HANDLE input = ::GetStdHandle(STD_INPUT_HANDLE);
+  const HANDLE output = ::GetStdHandle(STD_OUTPUT_HANDLE);
+  if (const auto refused = DialogueStartRefused(input, output)) {
+    WriteToStandardError(*refused + "\n");
+    return exit_status::kFailure;
+  }
+  const bool inputIsConsole = IsConsole(input);
+  const bool outputIsConsole = IsConsole(output);
+
+  // Declared in the order they are needed; destroyed in reverse, so the console is handed back
+  // on every way out.
+  ConsoleModes modes(input);
+  if (const auto notice = RedirectedScreenNotice(inputIsConsole, outputIsConsole))
+    WriteToStandardError(*notice);
+  std::unique_ptr<WindowsTerminal> console;
+  LastScreenTerminal lastScreen;
+  if (outputIsConsole) console = std::make_unique<WindowsTerminal>(output);
+  Terminal& terminal = console ? static_cast<Terminal&>(*console) : lastScreen;
+
+  Keyboard keyboard;
+  TextScreen screen(terminal, keyboard);
+  WindowsFileSystem files;
+  ChannelTable channels(files);
+  TrapTable traps(screen, keyboard, channels,
+                  EndSetting{.keyWait = inputIsConsole && outputIsConsole});
+  PromptedInput prompted(screen, [&traps] { traps.BreakEnd(); });
+  MainRoutine program(screen, prompted, channels, traps);
+
+  WindowsKeySource reader(keyboard, input, [&console, output] {
+    // A size the console cannot tell is taken as fitting: it was large enough at the start.
+    const std::optional<TerminalSize> size = ConsoleWindowSize(output);
+    console->Repaint(!size || HoldsScreen(*size));
+  });
+  channels.RefuseHeldFiles(
+      FilesHeldByTheDialogue(files, {}, SeamHandle(input), inputIsConsole, SeamHandle(output)));
+
+  screen.OpenScreen();
+  const int status = RunProgram(traps, [&program] { program.Run(); });
+
+  if (console) console->Restore();
+  reader.Stop();
+  modes.Restore();
+  if (!outputIsConsole) WriteWholeTo(output, lastScreen.RenderText());
+  if (console) WriteWholeTo(output, console->ScreenHeldFromASmallWindow().value_or(""));
+  return status;
 }
 
 }  // namespace
@@ -36,7 +109,7 @@ int wmain(int argc, wchar_t** argv) {
       WindowsCommandHost host;
       return RunCommandLine(views, host);
     }
-    return RunDialogueOnWindows();
+    return RunDialogue();
   } catch (const TerminationRequested& request) {
     return exit_status::kSignalBase + request.signal;
   } catch (const std::exception& failure) {

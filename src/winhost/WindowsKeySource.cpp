@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "keyboard/TextKeyDecoder.h"
+#include "winhost/WindowsCommandHost.h"
 
 namespace zorbel {
 namespace {
@@ -259,11 +260,9 @@ bool WindowsKeySource::TakeControlEvent(DWORD event) {
       shared_->DeliverFromControl(kCtrlBreak);
       return true;
     case CTRL_CLOSE_EVENT:
-      RequestTermination(kConsoleClosedSignal);
-      return true;
     case CTRL_LOGOFF_EVENT:
     case CTRL_SHUTDOWN_EVENT:
-      RequestTermination(kSessionEndSignal);
+      RequestTermination(StopSignalOfConsoleEvent(event));
       return true;
     default:
       return false;

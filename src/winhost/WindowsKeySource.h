@@ -19,19 +19,15 @@ namespace zorbel {
 //   CTRL_C_EVENT      the Ctrl+C key (a console that does not leave Ctrl+C to the program as a
 //                     key, as wine's, sends this instead);
 //   CTRL_BREAK_EVENT  Ctrl+Break, once with the VK_CANCEL key event of the same press;
-//   CTRL_CLOSE_EVENT  a termination request for kConsoleClosedSignal, the console's hang-up;
-//   CTRL_LOGOFF_EVENT, CTRL_SHUTDOWN_EVENT
-//                     one for kSessionEndSignal.
+//   CTRL_CLOSE_EVENT, CTRL_LOGOFF_EVENT, CTRL_SHUTDOWN_EVENT
+//                     a termination request for the stop the command line takes them for
+//                     (StopSignalOfConsoleEvent): the end of the command line's statuses.
 // From a termination request on, the program's thread (the one that made the source) has its
 // waiting calls cancelled every kInterruptInterval, and the control event is held, so that
 // Windows does not end the process before the program's end has closed its files and returned
 // its status.
 class WindowsKeySource {
  public:
-  // The signal numbers of the termination requests, as the exit status tells them (128 + n): the
-  // hang-up and the termination request of POSIX, whose meanings they have.
-  static constexpr int kConsoleClosedSignal = 1;
-  static constexpr int kSessionEndSignal = 15;
   static constexpr std::chrono::milliseconds kInterruptInterval{100};
 
   // Runs on the reader's thread, after a change of the console window's size; must not throw.

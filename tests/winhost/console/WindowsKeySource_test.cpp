@@ -14,6 +14,7 @@
 
 #include "support/KeyPressText.h"
 #include "winhost/ConsoleModes.h"
+#include "winhost/WindowsCommandHost.h"
 
 namespace zorbel {
 namespace {
@@ -173,9 +174,9 @@ TEST_F(ConsoleInputTest, AChangeOfTheWindowsSizeIsAnsweredOnTheReadersThread) {
 TEST_F(ConsoleInputTest, ClosingTheConsoleOrEndingTheSessionRequestsTheEnd) {
   WindowsKeySource source(sink_, input_);
   EXPECT_TRUE(source.TakeControlEvent(CTRL_CLOSE_EVENT));
-  EXPECT_EQ(sink_.termination(), WindowsKeySource::kConsoleClosedSignal);
+  EXPECT_EQ(sink_.termination(), stop_signal::kHangUp);
   EXPECT_TRUE(source.TakeControlEvent(CTRL_LOGOFF_EVENT));
-  EXPECT_EQ(sink_.termination(), WindowsKeySource::kSessionEndSignal);
+  EXPECT_EQ(sink_.termination(), stop_signal::kTerminate);
   EXPECT_FALSE(source.TakeControlEvent(0x7F));  // an event it does not know: Windows's own
 }
 
