@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <mutex>
 #include <thread>
 
@@ -44,6 +45,22 @@ constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELE
 
 std::uint64_t Wide64(DWORD high, DWORD low) {
   return (std::uint64_t{high} << 32) | low;
+}
+
+// The volume's serial number and the file's 128-bit ID (folded to 64 bits: NTFS's are 64 bits
+// wide), or the older 64-bit file index where the file system gives no ID.
+std::optional<FileIdentity> IdentityOf(HANDLE handle) {
+  FILE_ID_INFO id{};
+  if (::GetFileInformationByHandleEx(handle, FileIdInfo, &id, sizeof id)) {
+    std::uint64_t low = 0, high = 0;
+    std::memcpy(&low, id.FileId.Identifier, sizeof low);
+    std::memcpy(&high, id.FileId.Identifier + sizeof low, sizeof high);
+    return FileIdentity{id.VolumeSerialNumber, low ^ high};
+  }
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (!::GetFileInformationByHandle(handle, &information)) return std::nullopt;
+  return FileIdentity{information.dwVolumeSerialNumber,
+                      Wide64(information.nFileIndexHigh, information.nFileIndexLow)};
 }
 
 }  // namespace
@@ -182,17 +199,17 @@ FileSystem::FactsResult WindowsFileSystem::FactsOfHandle(Handle handle) {
   const DWORD type = ::GetFileType(Win32(handle));
   FactsResult looked;
   if (type == FILE_TYPE_DISK) {
-    BY_HANDLE_FILE_INFORMATION information{};
-    if (!::GetFileInformationByHandle(Win32(handle), &information)) {
+    FILE_STANDARD_INFO standard{};
+    if (!::GetFileInformationByHandleEx(Win32(handle), FileStandardInfo, &standard,
+                                        sizeof standard)) {
       return Failed<FactsResult>(LastError());
     }
-    const bool directory = (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-    looked.facts.kind = directory ? FileKind::kDirectory : FileKind::kRegular;
-    looked.facts.identity = {information.dwVolumeSerialNumber,
-                             Wide64(information.nFileIndexHigh, information.nFileIndexLow)};
-    if (!directory) {
-      looked.facts.size = Wide64(information.nFileSizeHigh, information.nFileSizeLow);
-    }
+    const std::optional<FileIdentity> identity = IdentityOf(Win32(handle));
+    if (!identity) return Failed<FactsResult>(LastError());
+    looked.facts.kind = standard.Directory ? FileKind::kDirectory : FileKind::kRegular;
+    looked.facts.identity = *identity;
+    if (!standard.Directory)
+      looked.facts.size = static_cast<std::uint64_t>(standard.EndOfFile.QuadPart);
     return looked;
   }
   if (type == FILE_TYPE_UNKNOWN && ::GetLastError() != ERROR_SUCCESS) {
