@@ -8,7 +8,8 @@
 # tests of the command line and of batch use run on both the sanitized binary and the one that
 # ships, and those of run, install and deb on the release build that `make` made. `make fuzz`
 # installs clang and libFuzzer, builds the fuzz targets and runs each for FUZZ_SECONDS.
-# `make test-kitty` (not in `make test`) runs zorbel in a real kitty under Xvfb.
+# `make test-kitty` (not in `make test`) runs zorbel in a real kitty under Xvfb, and
+# `make test-windows-keys` zorbel.exe in wine's console window under Xvfb.
 # `make windows` cross-builds build/windows/zorbel.exe with mingw-w64; `make test` also builds the
 # suites that need no host and the Windows host's own with it and runs them under wine, and runs
 # the command line's end-to-end cases on zorbel.exe beside the Linux build.
@@ -35,7 +36,7 @@ export CMAKE_GENERATOR ?= Ninja
 INSTALLED := bin/zorbel share/man/man1/zorbel.1.gz share/doc/zorbel/copyright \
   share/doc/zorbel/changelog.gz
 
-.PHONY: all build run install uninstall deb windows windows-zip test test-kitty deps build-deps deb-deps \
+.PHONY: all build run install uninstall deb windows windows-zip test test-kitty test-windows-keys deps build-deps deb-deps \
   windows-deps bench fuzz format clean
 # One target at a time, so that two steps never run apt-get at once; each build is parallel
 # inside (JOBS).
@@ -117,6 +118,13 @@ test: deps
 # xvfb and xdotool the same way).
 test-kitty: build
 	scripts/test-kitty $(RELEASE)/zorbel
+
+# Not part of test: zorbel.exe in wine's console window under Xvfb, keys pressed by xdotool, the
+# screen read by the console_session helper of the Windows tests (installs xvfb and xdotool).
+test-windows-keys: windows-deps
+	$(WINDOWS_CONFIGURE) -DZORBEL_TESTS=ON
+	$(WINDOWS_BUILD) --target zorbel zorbel_console_session
+	scripts/test-windows-keys $(WINDOWS)/zorbel.exe $(WINDOWS)/tests/zorbel_console_session.exe
 
 bench: build
 	cmake --build $(RELEASE) -j $(JOBS) --target zorbel_bench
