@@ -10,12 +10,7 @@
 namespace zorbel {
 namespace {
 
-constexpr uint8_t S = shift::kShift;
-constexpr uint8_t C = shift::kCtrl;
-constexpr uint8_t A = shift::kAlt;
-constexpr uint8_t X = shift::kExtended;
-constexpr uint8_t N = shift::kNumLock;
-constexpr uint8_t L = shift::kCapsLock;
+using namespace key_flags;
 
 // Control-key states as the console reports them.
 constexpr uint32_t kLeftCtrl = console_state::kLeftCtrlPressed;

@@ -16,12 +16,7 @@ using namespace std::literals;
 using Clock = InputDecoder::Clock;
 using std::chrono::milliseconds;
 
-constexpr uint8_t S = shift::kShift;
-constexpr uint8_t C = shift::kCtrl;
-constexpr uint8_t A = shift::kAlt;
-constexpr uint8_t X = shift::kExtended;
-constexpr uint8_t N = shift::kNumLock;
-constexpr uint8_t L = shift::kCapsLock;
+using namespace key_flags;
 
 const Clock::time_point t0 = Clock::time_point{} + std::chrono::hours(1);
 
