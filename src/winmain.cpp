@@ -1,6 +1,5 @@
 #include <windows.h>
 
-#include <array>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -9,17 +8,12 @@
 #include <vector>
 
 #include "command/CommandLine.h"
-#include "dialogue/MainRoutine.h"
+#include "dialogue/Dialogue.h"
 #include "error/ExitStatus.h"
 #include "error/TerminationRequested.h"
-#include "input/PromptedInput.h"
-#include "keyboard/Keyboard.h"
 #include "platform/TerminalSize.h"
 #include "runtime/ChannelTable.h"
-#include "runtime/ProgramRunner.h"
-#include "runtime/TrapTable.h"
 #include "screen/MemoryTerminal.h"
-#include "screen/TextScreen.h"
 #include "winhost/ConsoleModes.h"
 #include "winhost/DialogueConsole.h"
 #include "winhost/WideText.h"
@@ -67,25 +61,19 @@ int RunDialogue() {
   if (outputIsConsole) console = std::make_unique<WindowsTerminal>(output);
   Terminal& terminal = console ? static_cast<Terminal&>(*console) : lastScreen;
 
-  Keyboard keyboard;
-  TextScreen screen(terminal, keyboard);
   WindowsFileSystem files;
-  ChannelTable channels(files);
-  TrapTable traps(screen, keyboard, channels,
-                  EndSetting{.keyWait = inputIsConsole && outputIsConsole});
-  PromptedInput prompted(screen, [&traps] { traps.BreakEnd(); });
-  MainRoutine program(screen, prompted, channels, traps);
+  Dialogue dialogue(terminal, files, inputIsConsole && outputIsConsole);
 
-  WindowsKeySource reader(keyboard, input, [&console, output] {
+  WindowsKeySource reader(dialogue.keyboard(), input, [&console, output] {
+    if (!console) return;  // the screen goes to a file: no window to fit
     // A size the console cannot tell is taken as fitting: it was large enough at the start.
     const std::optional<TerminalSize> size = ConsoleWindowSize(output);
     console->Repaint(!size || HoldsScreen(*size));
   });
-  channels.RefuseHeldFiles(
+  dialogue.channels().RefuseHeldFiles(
       FilesHeldByTheDialogue(files, {}, SeamHandle(input), inputIsConsole, SeamHandle(output)));
 
-  screen.OpenScreen();
-  const int status = RunProgram(traps, [&program] { program.Run(); });
+  const int status = dialogue.Run();
 
   if (console) console->Restore();
   reader.Stop();
