@@ -12,13 +12,13 @@
 #include "error/RunError.h"
 #include "runtime/ChannelErrors.h"
 #include "runtime/PathForm.h"
+#include "table/RecordRules.h"
 
 namespace zorbel {
 namespace {
 
 constexpr int kBufferSize = 512;
 constexpr int kLowestChannel = 1;
-constexpr unsigned char kEndMarker = 0x1A;  // Ctrl-Z
 constexpr std::string_view kLineEnd = "\r\n";
 
 [[noreturn]] void Raise(int number, SourcePlace where = SourcePlace::current()) {
@@ -134,8 +134,9 @@ class ChannelTable::Channel {
     if (!FillIfEmpty()) return -1;
     InputBuffer& in = input();
     // Only looked at: the next read delivers the same byte.
-    const auto next = static_cast<unsigned char>(in.bytes[static_cast<size_t>(in.next)]);
-    if (next == kEndMarker && !isDevice_) {
+    const auto next = static_cast<uint8_t>(in.bytes[static_cast<size_t>(in.next)]);
+    // A device or FIFO passes the marker on as data.
+    if (EndsRecords(next, isDevice_)) {
       // The marker ends the data for good; nothing behind it is read.
       in.moreData = false;
       return -1;
