@@ -126,7 +126,8 @@ FileSystem::TransferResult WindowsFileSystem::Write(Handle handle, const char* b
                                                     std::size_t count, FileKind) {
   DWORD put = 0;
   const auto give = static_cast<DWORD>(std::min(count, kLargestTransfer));
-  return Transferred(::WriteFile(Win32(handle), bytes, give, &put, nullptr), put);
+  const bool done = ::WriteFile(Win32(handle), bytes, give, &put, nullptr);
+  return Transferred(done, put);
 }
 
 FileSystem::TransferResult WindowsFileSystem::WriteWithin(Handle handle, const char* bytes,
