@@ -64,4 +64,11 @@ void WriteUnlessStopped(PosixFileSystem& files, FileSystem::Handle handle, std::
 // no more. For the program's own messages on the standard streams.
 void WriteWhole(int fd, std::string_view text);
 
+// One write(2) to a descriptor that is no handle of the files, told as theirs are: the one
+// write that WriteAll loops over.
+struct DescriptorWrite {
+  int fd;
+  FileSystem::TransferResult operator()(const char* bytes, std::size_t count) const;
+};
+
 }  // namespace zorbel
