@@ -8,18 +8,21 @@
 #include "command/CommandLine.h"
 #include "error/ExitStatus.h"
 #include "error/TerminationRequested.h"
+#include "platform/WholeWrite.h"
 #include "winhost/WideText.h"
 #include "winhost/WindowsCommandHost.h"
 #include "winhost/WindowsDialogue.h"
+#include "winhost/WindowsFileSystem.h"
 
 namespace {
 
 using namespace zorbel;
 
 void WriteToStandardError(std::string_view text) {
-  DWORD written = 0;
-  ::WriteFile(::GetStdHandle(STD_ERROR_HANDLE), text.data(), static_cast<DWORD>(text.size()),
-              &written, nullptr);
+  WindowsFileSystem files;
+  std::size_t done = 0;
+  WriteAll(files, reinterpret_cast<FileSystem::Handle>(::GetStdHandle(STD_ERROR_HANDLE)),
+           FileKind::kOther, text, done);
 }
 
 }  // namespace
