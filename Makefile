@@ -10,7 +10,8 @@
 # installs clang and libFuzzer, builds the fuzz targets and runs each for FUZZ_SECONDS.
 # `make test-kitty` (not in `make test`) runs zorbel in a real kitty under Xvfb, and
 # `make test-windows-keys` zorbel.exe in wine's console window under Xvfb.
-# `make windows` cross-builds build/windows/zorbel.exe with mingw-w64; `make test` also builds the
+# `make windows` cross-builds build/windows/zorbel.exe with mingw-w64, and `make windows-zip`
+# packs it with its texts for Windows users in build/windows; `make test` also builds the
 # suites that need no host and the Windows host's own with it and runs them under wine, and runs
 # the command line's end-to-end cases on zorbel.exe beside the Linux build.
 
@@ -27,6 +28,8 @@ FUZZ_SECONDS ?= 60
 # Seconds a test may take when it sets no timeout of its own, so that no hang stalls make test.
 TEST_TIMEOUT ?= 300
 PREFIX ?= /usr/local
+# The project's version, as CMakeLists.txt gives it, for the names of the packages.
+VERSION := $(shell sed -nE 's/^project.zorbel VERSION ([0-9.]+).*/\1/p' CMakeLists.txt)
 DESTDIR ?=
 # Ninja compiles every library's files at once, where make's generator waits for each library
 # before the ones above it; a build folder made before keeps the generator it has.
@@ -72,6 +75,10 @@ WINDOWS_BUILD = cmake --build $(WINDOWS) -j $(JOBS)
 windows: windows-deps
 	$(WINDOWS_CONFIGURE)
 	$(WINDOWS_BUILD) --target zorbel
+
+windows-zip: windows
+	@scripts/install-build-deps windows-zip
+	scripts/windows-zip $(WINDOWS)/zorbel.exe $(WINDOWS)/zorbel-$(VERSION)-windows-x64.zip
 
 run: build
 	@$(RELEASE)/zorbel

@@ -9,6 +9,7 @@
 // asked), then the table.
 
 #include <algorithm>
+#include <cstdint>
 #include <iterator>
 #include <string>
 
@@ -23,9 +24,11 @@ namespace {
 
 constexpr uint8_t kEndMarker = 0x1A;
 constexpr long kLargestRecordLength = 32768;
-// The version bytes of the formats the layout reads: any other first byte is no table.
-constexpr uint8_t kTableVersions[] = {0x02, 0x03, 0x04, 0x05, 0x30, 0x31, 0x32, 0x43,
-                                      0x63, 0x83, 0x8B, 0x8C, 0xCB, 0xF5, 0xFB};
+// The version bytes of the formats the layout reads: any other first byte needs a header that
+// holds together.
+constexpr uint8_t kTableVersions[] = {0x02, 0x03, 0x04, 0x05, 0x07, 0x30, 0x31,
+                                      0x32, 0x43, 0x63, 0x7B, 0x83, 0x87, 0x8B,
+                                      0x8C, 0x8E, 0xB3, 0xCB, 0xE5, 0xF5, 0xFB};
 constexpr const char* kLineEndBytes[] = {"\r\n", "\n", "", "\r\n"};
 constexpr LineEnd kLineEndOptions[] = {LineEnd::kCrLf, LineEnd::kLf, LineEnd::kNone,
                                        LineEnd::kCrLf};
@@ -36,17 +39,41 @@ struct Expected {
   long deleted = 0;   // marked deleted, kept or left out
   bool fails = false;
   bool failsInHeader = false;  // before the output is opened: it stays as it was
+  bool warned = false;         // a version byte of no known format, on a sound header
 };
 
+// A header of another version byte read as dBASE III's: longer than 32 bytes and all there, its
+// 32-byte descriptors ended by 0x0D or 0x0A with 0, 1 or 263 header bytes after it, and a record
+// length of the fields' lengths and the flag, or one whose records fill a file of known size.
+bool HoldsTogether(std::string_view table, bool sizeKnown) {
+  const auto byte = [&table](std::size_t at) { return static_cast<uint8_t>(table[at]); };
+  const std::size_t headerLength = byte(8) | std::size_t{byte(9)} << 8;
+  const long recordLength = byte(10) | long{byte(11)} << 8;
+  const uint64_t count =
+      byte(4) | uint64_t{byte(5)} << 8 | uint64_t{byte(6)} << 16 | uint64_t{byte(7)} << 24;
+  if (headerLength <= 32 || table.size() < headerLength) return false;
+  long lengths = 0;
+  std::size_t at = 32;
+  for (; at < headerLength && byte(at) != 0x0D && byte(at) != 0x0A; at += 32) {
+    if (at + 32 > headerLength) return false;
+    lengths += byte(at + 16) + (byte(at + 11) == 'C' ? 256 * byte(at + 17) : 0);
+  }
+  if (at >= headerLength) return false;
+  const std::size_t after = headerLength - at - 1;
+  if (after != 0 && after != 1 && after != 263) return false;
+  if (recordLength == lengths + 1) return true;
+  const uint64_t filled = headerLength + count * static_cast<uint64_t>(recordLength);
+  return sizeKnown && recordLength != 0 && (table.size() == filled || table.size() == filled + 1);
+}
+
 // The conversion as the table's bytes define it, written apart from the program's reader.
-Expected Model(std::string_view table, bool skipDeleted, std::string_view lineEnd) {
+Expected Model(std::string_view table, bool sizeKnown, bool skipDeleted, std::string_view lineEnd) {
   Expected expected;
   const auto byte = [&table](std::size_t at) { return static_cast<uint8_t>(table[at]); };
-  if (table.empty() || std::find(std::begin(kTableVersions), std::end(kTableVersions), byte(0)) ==
-                           std::end(kTableVersions)) {
-    return {"", 0, 0, true, true};
-  }
   if (table.size() < 12) return {"", 0, 0, true, true};
+  expected.warned = std::find(std::begin(kTableVersions), std::end(kTableVersions), byte(0)) ==
+                    std::end(kTableVersions);
+  if (expected.warned && !HoldsTogether(table, sizeKnown)) return {"", 0, 0, true, true};
   const std::size_t headerLength = byte(8) | std::size_t{byte(9)} << 8;
   const long recordLength = byte(10) | long{byte(11)} << 8;
   std::size_t at = headerLength > 12 ? headerLength : 12;
@@ -103,15 +130,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   request.lineEnd = kLineEndOptions[lineEnd];
   const int status = ConvertOnCommandLine(request, host);
 
-  const Expected expected = Model(table, request.skipDeleted, kLineEndBytes[lineEnd]);
+  const Expected expected =
+      Model(table, (options & 0x04) == 0, request.skipDeleted, kLineEndBytes[lineEnd]);
   const std::string output = host.files.Bytes("o.txt").value_or("(gone)");
   Require(output == (expected.failsInHeader ? before : expected.lines),
           "the output holds exactly the model's whole lines, or what it held before the table "
           "failed in its header");
   if (!expected.fails) {
     Require(status == exit_status::kNormal, "a table that converts ends with status 0");
+    const std::string warning = "zorbel: t.dbf: warning: version byte ";
+    Require(host.errors.starts_with(warning) == expected.warned,
+            "a table of an unknown version byte is told first, and only such a table");
     if (!host.errorIsTerminal) {
-      Require(host.errors.empty(), "a conversion off a terminal prints nothing");
+      Require(
+          expected.warned ? host.errors.find('\n') == host.errors.size() - 1 : host.errors.empty(),
+          "a conversion off a terminal prints nothing but that warning");
     } else {
       const std::string summary = "\r" +
                                   RecordsWord(static_cast<unsigned long long>(expected.records)) +

@@ -18,7 +18,7 @@
 #include "command/LayoutCommand.h"
 #include "command/LayoutJson.h"
 #include "command/LayoutText.h"
-#include "command/TableFile.h"
+#include "command/OpenedTable.h"
 #include "table/TableLayout.h"
 
 namespace zorbel::fuzz {
@@ -220,7 +220,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   host.files.Put("t.dbf", std::string(reinterpret_cast<const char*>(data), size));
   TableLayout layout;
   try {
-    TableFile table = OpenTableFile("t.dbf", host);
+    const OpenedTable table("t.dbf", host);
     layout = ReadLayoutOf(table, host.Decoder());
   } catch (const CommandFailure& failure) {
     Require(failure.name() == "t.dbf" && *failure.what() != '\0',

@@ -1,4 +1,3 @@
-#include <signal.h>
 #include <unistd.h>
 
 #include <array>
@@ -59,9 +58,6 @@ int RunOnHost(const ClosedStandardStreams& closed) {
   // turn them into signals.
   RawMode rawMode(inputIsTerminal ? STDIN_FILENO : STDOUT_FILENO,
                   inputIsTerminal ? RawMode::Use::kKeyboard : RawMode::Use::kScreenOnly);
-  // Told once the keys are read raw, so that nothing typed after it is taken as a cooked line.
-  if (const auto notice = RedirectedScreenNotice(inputIsTerminal, outputIsTerminal))
-    WriteWhole(STDERR_FILENO, *notice);
   // Asked in raw mode, so that the answers neither echo nor wait for a line end.
   const KittyKeyboardStart kitty = inputIsTerminal && outputIsTerminal
                                        ? AskForKittyKeyboard(STDIN_FILENO, STDOUT_FILENO)
@@ -85,15 +81,24 @@ int RunOnHost(const ClosedStandardStreams& closed) {
       signals.PipeFds()[0], signals.PipeFds()[1], reader.WakePipeFds()[0], reader.WakePipeFds()[1]};
   dialogue.channels().RefuseHeldFiles(
       FilesHeldByTheDialogue(files, ownPipes, STDIN_FILENO, inputIsTerminal, STDOUT_FILENO));
+  // Told once the keys are read raw, so that nothing typed after it is taken as a cooked line,
+  // and with the reader serving the signals, so that a stop ends a wait for standard error.
+  if (const auto notice = RedirectedScreenNotice(inputIsTerminal, outputIsTerminal))
+    WriteUnlessStopped(files, STDERR_FILENO, *notice);
 
   const int status = dialogue.Run();
 
-  // Handed back while the reader still interrupts a write to a terminal that stopped reading.
+  // Handed back while the reader still interrupts a write to a terminal that stopped reading,
+  // and so are the last writes: a stop then ends a wait for a standard output nobody reads.
   if (tty) tty->Restore();
-  reader.Stop();
+  reader.LeaveInputUnread();
   rawMode.Restore();
-  if (!outputIsTerminal) WriteWhole(STDOUT_FILENO, lastScreen.RenderText());
-  if (tty) WriteWhole(STDOUT_FILENO, FinalScreenLeftReadable(*tty));
+  if (!outputIsTerminal) WriteUnlessStopped(files, STDOUT_FILENO, lastScreen.RenderText());
+  if (tty) WriteUnlessStopped(files, STDOUT_FILENO, FinalScreenLeftReadable(*tty));
+  // A stop caught after the program's own end ends it all the same: the last writes gave up
+  // waiting for it.
+  const int stop = HostSignals::TerminationSignal();
+  if (stop != 0 && status < exit_status::kSignalBase) return exit_status::kSignalBase + stop;
   return status;
 }
 

@@ -6,15 +6,17 @@
 
 #include "command/CommandFailure.h"
 #include "command/HostErrorWords.h"
+#include "command/LayoutWarningWords.h"
 #include "command/LineWriter.h"
 #include "command/NumberWords.h"
+#include "command/OpenedTable.h"
 #include "command/OutputOpening.h"
 #include "command/Progress.h"
 #include "command/Summary.h"
-#include "command/TableFile.h"
 #include "error/ExitStatus.h"
 #include "error/TerminationRequested.h"
-#include "table/TableReader.h"
+#include "table/LayoutWarning.h"
+#include "table/RecordRules.h"
 
 namespace zorbel {
 namespace {
@@ -30,21 +32,25 @@ class Conversion {
 
   // The table copied to the output; the status of its end, a stop between blocks included.
   int Copy() {
-    table_.emplace(OpenTableFile(request_.table, host_));
-    table_->CheckIsTable();
-    TableReader reader(*table_);
-    const TableHeader header = reader.ReadHeader();
-    table_->KnowFigures(header);
-    reader.SkipToHeaderLength(header);
+    table_.emplace(request_.table, host_);
+    const TableHeader& header = table_->header();
     table_->CheckRecordLength();
+    // A table of an unknown version byte is converted on a reading of its header: said so, as
+    // the layout says it.
+    if (table_->versionUnknown() && !request_.quiet) {
+      const LayoutWarning unknown{.kind = LayoutWarningKind::kUnknownVersion,
+                                  .versionByte = header.version};
+      host_.WriteStandardError(WarningLine(table_->file().nameShown(), WarningWords(unknown)) +
+                               "\n");
+    }
     // Only now, with the table known to be one, may an existing output be cut.
     const LineForm lines{.dataLength = static_cast<std::size_t>(header.DataLength()),
                          .end = request_.lineEnd};
-    output_.emplace(OpenOutput(request_.output, table_->facts(), lines, host_));
+    output_.emplace(OpenOutput(request_.output, table_->file().facts(), lines, host_));
 
-    reader.ReadRecords([&](uint8_t flag, std::string_view data) { Take(flag, data, header); });
+    table_->ReadRecords([&](uint8_t flag, std::string_view data) { Take(flag, data, header); });
     output_->Close();
-    if (table_->stopped()) {
+    if (table_->file().stopped()) {
       progress_.Clear();
       TellInterrupted(counts_.written);
       return exit_status::kSignalBase + host_.StopSignal().load();
@@ -87,13 +93,13 @@ class Conversion {
 
  private:
   void Take(uint8_t flag, std::string_view data, const TableHeader& header) {
-    const bool deleted = flag == '*';
+    const bool deleted = IsDeleted(flag);
     counts_.deleted += deleted ? 1 : 0;
     if (!(deleted && request_.skipDeleted)) {
       output_->Put(data);
       ++counts_.written;
     }
-    progress_.Converted(++read_, header.recordCount, *table_);
+    progress_.Converted(++read_, header.recordCount, table_->file());
   }
 
   // After the table failed: a block that failed on the thread before it did is the failure to
@@ -141,7 +147,7 @@ class Conversion {
   ConversionCounts counts_;
   unsigned long long read_ = 0;
   // In this order, so that the writer's thread has ended before the table's handle closes.
-  std::optional<TableFile> table_;
+  std::optional<OpenedTable> table_;
   std::optional<LineWriter> output_;
 };
 

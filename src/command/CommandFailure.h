@@ -27,4 +27,9 @@ inline std::string FailureLine(const CommandFailure& failure) {
   return "zorbel: " + failure.name() + ": " + failure.what();
 }
 
+// A warning about a file, as its line on standard error tells it, without the line end.
+inline std::string WarningLine(const std::string& name, const std::string& words) {
+  return "zorbel: " + name + ": warning: " + words;
+}
+
 }  // namespace zorbel

@@ -64,7 +64,7 @@ inline std::optional<UsageError> SetLineEnd(GivenOptions& options, std::string_v
 
 // In the order --help lists them; a long option may be cut to a prefix no other one shares.
 inline constexpr CommandOption kCommandOptions[] = {
-    {'q', "--quiet", &GivenOptions::quiet, "no progress line on a terminal"},
+    {'q', "--quiet", &GivenOptions::quiet, "no progress line on a terminal, no warning"},
     {'\0', "--skip-deleted", &GivenOptions::skipDeleted, "leave out the records marked deleted"},
     {'\0', "--line-end", OptionValue{"END", &SetLineEnd},
      "end each line with crlf (the default), lf, or none at all"},

@@ -5,9 +5,9 @@
 #include "command/LayoutJson.h"
 #include "command/LayoutText.h"
 #include "command/LayoutWarningWords.h"
+#include "command/OpenedTable.h"
 #include "command/Print.h"
 #include "command/StreamNames.h"
-#include "command/TableFile.h"
 #include "error/ExitStatus.h"
 #include "error/TerminationRequested.h"
 #include "table/TableLayout.h"
@@ -30,12 +30,11 @@ std::string FormOf(const LayoutRequest& request, const std::string& shown,
 
 }  // namespace
 
-TableLayout ReadLayoutOf(TableFile& table, const TextDecoder& decoder) {
+TableLayout ReadLayoutOf(const OpenedTable& table, const TextDecoder& decoder) {
   try {
-    return ReadLayout(
-        table, [&table](const TableHeader& header) { table.KnowFigures(header); }, decoder);
+    return DescribeLayout(table.header(), table.headerBytes(), decoder);
   } catch (const LayoutFailure& failure) {
-    throw CommandFailure(FailedSide::kTable, table.nameShown(), FailureWords(failure));
+    throw CommandFailure(FailedSide::kTable, table.file().nameShown(), FailureWords(failure));
   }
 }
 
@@ -48,11 +47,10 @@ int ShowLayoutOnCommandLine(const LayoutRequest& request, CommandHost& host) {
     for (const std::string& name : request.tables) {
       const std::string shown = NameShown(name, FailedSide::kTable);
       try {
-        TableFile table = OpenTableFile(name, host);
-        table.CheckIsTable();
+        const OpenedTable table(name, host);
         const TableLayout layout = ReadLayoutOf(table, host.Decoder());
         for (const std::string& warning : WarningsWords(layout.warnings))
-          host.WriteStandardError("zorbel: " + shown + ": warning: " + warning + "\n");
+          host.WriteStandardError(WarningLine(shown, warning) + "\n");
         std::string text = FormOf(request, shown, layout);
         if (array) {
           text.pop_back();  // the object's line end, after which a comma may follow

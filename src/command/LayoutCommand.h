@@ -4,15 +4,15 @@
 #include <vector>
 
 #include "command/LineEnd.h"
-#include "command/TableFile.h"
+#include "command/OpenedTable.h"
 #include "platform/CommandHost.h"
 #include "table/TableLayout.h"
 
 namespace zorbel {
 
-// The layout of a table opened for reading, its names decoded with the host's decoder; its
-// failures as CommandFailure.
-TableLayout ReadLayoutOf(TableFile& table, const TextDecoder& decoder);
+// The layout of an opened table, its names decoded with the host's decoder; its failures as
+// CommandFailure.
+TableLayout ReadLayoutOf(const OpenedTable& table, const TextDecoder& decoder);
 
 enum class LayoutForm { kText, kJson, kCsv };
 

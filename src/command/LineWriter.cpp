@@ -9,6 +9,7 @@
 #include "command/HostErrorWords.h"
 #include "command/WriteEvery.h"
 #include "error/TerminationRequested.h"
+#include "platform/WholeWrite.h"
 
 namespace zorbel {
 namespace {
@@ -105,20 +106,20 @@ void LineWriter::Flush() {
 // still holds, since lines never straddle blocks.
 bool LineWriter::FinishLine() {
   if (lineLength_ == 0) return true;
-  std::size_t rest = (lineLength_ - written_ % lineLength_) % lineLength_;
+  const std::size_t rest = (lineLength_ - written_ % lineLength_) % lineLength_;
   const auto deadline = std::chrono::steady_clock::now() + kLineFinishLimit;
-  while (rest > 0) {
-    const auto left =
-        std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) return false;
-    const FileSystem::TransferResult moved =
-        files_.WriteWithin(handle_.get(), block_ + sent_, rest, left);
-    if (moved.error != 0 || moved.count == 0) return false;
-    sent_ += moved.count;
-    written_ += moved.count;
-    rest -= moved.count;
-  }
-  return true;
+  std::size_t done = 0;
+  const WriteEnd end = WriteAll(std::string_view(block_ + sent_, rest), done,
+                                [&](const char* bytes, std::size_t count) {
+                                  const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+                                      deadline - std::chrono::steady_clock::now());
+                                  if (left.count() <= 0)
+                                    return zorbel::Failed<FileSystem::TransferResult>(ETIMEDOUT);
+                                  return files_.WriteWithin(handle_.get(), bytes, count, left);
+                                });
+  sent_ += done;
+  written_ += done;
+  return end.whole();
 }
 
 void LineWriter::Failed(int error) {

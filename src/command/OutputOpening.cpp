@@ -1,11 +1,11 @@
 #include "command/OutputOpening.h"
 
-#include <cerrno>
 #include <utility>
 
 #include "command/CommandFailure.h"
 #include "command/HostErrorWords.h"
 #include "command/StreamNames.h"
+#include "platform/ReplacingOpen.h"
 
 namespace zorbel {
 
@@ -39,24 +39,16 @@ LineWriter OpenOutput(const std::string& name, const FileFacts& table, LineForm 
     return LineWriter(host, {std::move(handle), shown, kind, start, file.facts.size, lines});
   }
   if (isTable(files.FactsOfPath(name))) throw itself();
-  FileSystem::OpenResult opened = files.OpenForWriting(name);
-  if (opened.error == ENOENT) {
-    if (const int error = files.Create(name); error != 0) throw failed(error);
-    opened = files.OpenForWriting(name);
-  }
+  ReplacingOpen opened = OpenForReplacing(files, name);
   if (opened.error != 0) throw failed(opened.error);
-  OwnedHandle handle(files, opened.handle);
-  const FileSystem::FactsResult file = files.FactsOfHandle(handle.get());
-  if (file.error != 0) throw failed(file.error);
-  if (isTable(file)) throw itself();
-  if (file.facts.kind == FileKind::kDirectory) {
+  if (isTable({opened.facts, 0})) throw itself();
+  if (opened.facts.kind == FileKind::kDirectory) {
     throw CommandFailure(FailedSide::kOutput, shown, "a directory");
   }
-  // An empty file is not cut: ext4 would write a file cut to nothing out whole at its close.
-  if (file.facts.kind == FileKind::kRegular && file.facts.size != 0) {
-    if (const int error = files.CutTo(handle.get(), 0); error != 0) throw failed(error);
+  if (const int error = CutUnlessEmpty(files, opened.handle.get()); error != 0) {
+    throw failed(error);
   }
-  return LineWriter(host, {std::move(handle), shown, file.facts.kind, 0, 0, lines});
+  return LineWriter(host, {std::move(opened.handle), shown, opened.facts.kind, 0, 0, lines});
 }
 
 }  // namespace zorbel

@@ -10,7 +10,6 @@
 #include "command/LayoutWarningWords.h"
 #include "command/NumberWords.h"
 #include "command/StreamNames.h"
-#include "table/TableFormats.h"
 
 namespace zorbel {
 
@@ -67,40 +66,24 @@ bool TableFile::ReadMore(std::size_t wanted) {
 }
 
 uint8_t TableFile::NextByteAfterRefill() {
-  if (!HaveAtHand(1)) EndsInsideHeader();
+  // Only a read the opening did not make sure of lies past the end.
+  if (!HaveAtHand(1)) Fails("the table ends at byte " + WithThousands(bytesTaken()));
   return static_cast<uint8_t>(buffer_[position_++]);
 }
 
-void TableFile::EndsInsideHeader() const {
-  const std::string at = "the table ends inside its header (at byte " + WithThousands(bytesTaken());
-  if (!header_) Fails(at + " of the 12 of its figures)");
-  Fails(at + " of its " + WithThousands(header_->headerLength) + ")");
-}
-
-void TableFile::CheckIsTable() {
-  if (!HaveAtHand(1)) Fails("is empty");
-  // Only the formats the layout knows count: the tools that write tables write those, and a
-  // file of text or of another kind (a byte such as 'r' or '<') would be converted into lines
-  // of nonsense, its output cut for nothing.
-  const auto version = static_cast<uint8_t>(buffer_[position_]);
-  if (!IsKnownFormat(version)) Fails("not a dBASE table (version byte " + HexByte(version) + ")");
-}
-
-void TableFile::CheckRecordLength() {
-  const int recordLength = header_ ? header_->recordLength : 0;
+void TableFile::CheckRecordLength(uint16_t recordLength) {
   if (recordLength == 0) Fails(std::string(kRecordLengthZero));
   if (recordLength > kLargestRecordLength) {
     Fails("the record length field is " + WithThousands(recordLength) + ", above 32,768");
   }
   dataLength_ = static_cast<std::size_t>(recordLength - 1);
+  recordsStart_ = bytesTaken();
 }
 
 std::string_view TableFile::RecordData() {
   if (!HaveAtHand(dataLength_)) {
     // Told by its place, so that the records need no count of their own.
-    const uint64_t headerEnd =
-        std::max<uint64_t>(header_->headerLength, TableHeader::kFiguresLength);
-    const uint64_t record = (bytesTaken() - 1 - headerEnd) / (dataLength_ + 1) + 1;
+    const uint64_t record = (bytesTaken() - 1 - recordsStart_) / (dataLength_ + 1) + 1;
     Fails("record " + WithThousands(record) + " is cut short (" +
           WithThousands(end_ - position_ + 1) + " of " + BytesWord(dataLength_ + 1) + ")");
   }

@@ -3,6 +3,7 @@
 // A table read from a host file in large blocks, as the command line and the layout read it.
 // It is a TableSource: the table reader takes its header and records from here.
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <optional>
@@ -12,6 +13,7 @@
 
 #include "platform/CommandHost.h"
 #include "platform/FileSystem.h"
+#include "table/RecordRules.h"
 #include "table/TableReader.h"
 
 namespace zorbel {
@@ -25,15 +27,15 @@ class TableFile {
   // The records end early once the host has caught a stop signal.
   TableFile(CommandHost& host, OwnedHandle handle, std::string nameShown);
 
-  // Throws CommandFailure for a file that is empty or whose first byte is no version byte the
-  // layout knows. Before the figures are read, so that a short file that is no table is told as
-  // one; the dialogue checks nothing of the kind and converts any file.
-  void CheckIsTable();
-  // The header's figures, once read: the header's and the records' failures name them.
-  void KnowFigures(const TableHeader& header) { header_ = header; }
-  // Throws CommandFailure for a record length no record can have or no line can hold. Once
-  // the figures are known, before the first record.
-  void CheckRecordLength();
+  // Up to `wanted` bytes after those taken, read as needed and left to be taken: fewer only
+  // where the file ends first. Good until the next byte is taken.
+  std::string_view Ahead(std::size_t wanted) {
+    HaveAtHand(wanted);
+    return {buffer_.data() + position_, std::min(wanted, end_ - position_)};
+  }
+  // Throws CommandFailure for a record length no record can have or no line can hold. Once the
+  // header is taken, before the first record.
+  void CheckRecordLength(uint16_t recordLength);
 
   // Inline, as is the common case of the next byte: they come on every record.
   uint8_t CountedByteRead() { return NextByte(); }
@@ -43,9 +45,7 @@ class TableFile {
       stopped_ = true;
       return false;
     }
-    if (!HaveAtHand(1)) return false;
-    // A marker ends the data only where a record would begin; inside a record it is data.
-    return static_cast<uint8_t>(buffer_[position_]) != kEndMarker;
+    return HaveAtHand(1) && !EndsRecords(static_cast<uint8_t>(buffer_[position_]));
   }
   // Once the record length was checked.
   std::string_view RecordData();
@@ -58,15 +58,12 @@ class TableFile {
   bool stopped() const { return stopped_; }
 
  private:
-  static constexpr uint8_t kEndMarker = 0x1A;
-
   uint8_t NextByte() {
     if (end_ != position_) [[likely]]
       return static_cast<uint8_t>(buffer_[position_++]);
     return NextByteAfterRefill();
   }
   uint8_t NextByteAfterRefill();
-  [[noreturn]] void EndsInsideHeader() const;
   [[noreturn]] void Fails(const std::string& words) const;
   // Makes `wanted` bytes lie after the position, or as many as are left when the file ends
   // first; false then.
@@ -80,13 +77,13 @@ class TableFile {
   std::string nameShown_;
   FileFacts facts_;
   std::optional<uint64_t> size_;
-  std::optional<TableHeader> header_;
   const std::atomic<int>& stop_;  // the host's stop signal, looked at before each record
   std::vector<char> buffer_;
   uint64_t start_ = 0;  // the table offset of buffer_[0]
   std::size_t position_ = 0;
   std::size_t end_ = 0;
   std::size_t dataLength_ = 0;  // set by CheckRecordLength
+  uint64_t recordsStart_ = 0;   // the place of the first record, likewise
   bool atPhysicalEnd_ = false;
   bool stopped_ = false;
 };

@@ -7,7 +7,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
-#include <span>
+#include <iterator>
 #include <stdexcept>
 #include <system_error>
 
@@ -22,12 +22,15 @@ std::atomic<int> terminationSignal{0};
 static_assert(std::atomic<int>::is_always_lock_free, "the signal handler needs a lock-free fd");
 static_assert(std::atomic<std::uint64_t>::is_always_lock_free);
 
+// Signal numbers run from 1 to 64 on Linux, SIGRTMAX included.
+static_assert(NSIG - 1 <= 64, "one bit per signal number");
+
 std::uint64_t Bit(int signal) {
-  return std::uint64_t{1} << signal;
+  return std::uint64_t{1} << (signal - 1);
 }
 
 bool Terminates(int signal) {
-  return signal >= 0 && signal < 64 &&
+  return signal >= 1 && signal < NSIG &&
          (terminatingSignals.load(std::memory_order_relaxed) & Bit(signal)) != 0;
 }
 
@@ -46,13 +49,25 @@ extern "C" void WriteSignalToPipe(int signal) {
   errno = savedErrno;
 }
 
+// Those that end a program by default, but the faults of the program itself (SIGSEGV, SIGBUS,
+// SIGFPE, SIGILL, SIGTRAP, SIGABRT, SIGSYS), SIGINT and the two that are ignored.
+constexpr int kTerminatingByName[] = {
+    SIGHUP,    SIGQUIT,   SIGUSR1, SIGUSR2, SIGALRM, SIGTERM,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+    SIGXCPU,   SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,
+};
+
+bool IsHostChange(int signal) {
+  return std::find(HostSignals::kHostChanges.begin(), HostSignals::kHostChanges.end(), signal) !=
+         HostSignals::kHostChanges.end();
+}
+
 // A stop signal the shell ignored (nohup, a background job without job control) is not the
 // program's to take back.
 bool KeptWhenIgnored(int signal) {
-  if (std::find(HostSignals::kKeptWhenIgnored.begin(), HostSignals::kKeptWhenIgnored.end(),
-                signal) == HostSignals::kKeptWhenIgnored.end()) {
-    return false;
-  }
+  if (IsHostChange(signal)) return false;
   struct sigaction current {};
   return sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
 }
@@ -63,7 +78,30 @@ bool KeptWhenIgnored(int signal) {
 
 }  // namespace
 
+std::vector<int> HostSignals::Terminating(Use use) {
+  std::vector<int> signals(std::begin(kTerminatingByName), std::end(kTerminatingByName));
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal)
+    signals.push_back(signal);
+  // The command line has no Ctrl+Break: SIGINT stops it as the others do.
+  if (use == Use::kCommandLine) signals.push_back(SIGINT);
+  std::sort(signals.begin(), signals.end());
+  return signals;
+}
+
+std::vector<int> HostSignals::Caught(Use use) {
+  std::vector<int> signals = Terminating(use);
+  if (use == Use::kDialogue) {
+    signals.push_back(SIGINT);
+    signals.insert(signals.end(), kHostChanges.begin(), kHostChanges.end());
+    std::sort(signals.begin(), signals.end());
+  }
+  return signals;
+}
+
 HostSignals::HostSignals(Use use) {
+  const std::vector<int> caught = Caught(use);
+  installedSignals_.reserve(caught.size() + kIgnored.size());
+  previous_.reserve(caught.size() + kIgnored.size());
   int fds[2];
   if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) ThrowSystemError("creating the signal pipe");
   readFd_ = fds[0];
@@ -74,9 +112,8 @@ HostSignals::HostSignals(Use use) {
     close(writeFd_);
     throw std::logic_error("HostSignals is already installed");
   }
-  const bool dialogue = use == Use::kDialogue;
   std::uint64_t terminating = 0;
-  for (int signal : dialogue ? std::span<const int>(kTerminating) : kCommandLineCaught)
+  for (int signal : Terminating(use))
     terminating |= Bit(signal);
   terminatingSignals.store(terminating);
 
@@ -95,14 +132,16 @@ HostSignals::HostSignals(Use use) {
 
   auto install = [this](int signal, const struct sigaction& action) {
     if (KeptWhenIgnored(signal)) return;
-    if (sigaction(signal, &action, &previous_[installed_]) != 0) {
+    struct sigaction previous {};
+    if (sigaction(signal, &action, &previous) != 0) {
       int error = errno;
       Uninstall();
       throw std::system_error(error, std::generic_category(), "installing a signal handler");
     }
-    installedSignals_[installed_++] = signal;
+    installedSignals_.push_back(signal);
+    previous_.push_back(previous);
   };
-  for (int signal : dialogue ? std::span<const int>(kCaught) : kCommandLineCaught)
+  for (int signal : caught)
     install(signal, Terminates(signal) ? interrupting : catching);
   for (int signal : kIgnored)
     install(signal, ignoring);
@@ -113,9 +152,10 @@ HostSignals::~HostSignals() {
 }
 
 void HostSignals::Uninstall() noexcept {
-  while (installed_ > 0) {
-    --installed_;
-    sigaction(installedSignals_[installed_], &previous_[installed_], nullptr);
+  while (!installedSignals_.empty()) {
+    sigaction(installedSignals_.back(), &previous_.back(), nullptr);
+    installedSignals_.pop_back();
+    previous_.pop_back();
   }
   signalPipeWriteFd.store(-1);
   terminationSignal.store(0);

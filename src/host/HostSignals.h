@@ -4,18 +4,22 @@
 
 #include <array>
 #include <atomic>
+#include <vector>
 
 namespace zorbel {
 
 // Catches the signals the program answers to and writes each one's number as one byte into a
 // self-pipe, for the keyboard reader or a host call that waits in poll:
-//   the dialogue:      SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGWINCH, SIGCONT and SIGTSTP; the
-//                      terminating ones are SIGTERM, SIGHUP and SIGQUIT;
-//   the command line:  SIGINT, SIGTERM, SIGHUP and SIGQUIT, all terminating (a stop after a
-//                      whole record); every other signal keeps its disposition, so that Ctrl+Z
-//                      still stops the program.
-// A stop signal (SIGINT, SIGTERM, SIGHUP, SIGQUIT) found ignored stays ignored, in both uses:
-// nohup and a shell's background jobs rely on it.
+//   the dialogue:      SIGINT (the Ctrl+Break key), SIGWINCH, SIGCONT and SIGTSTP (the host
+//                      changes), and the terminating ones;
+//   the command line:  the terminating ones, SIGINT among them (a stop after a whole record);
+//                      every other signal keeps its disposition, so that Ctrl+Z still stops the
+//                      program.
+// The terminating signals are every one that ends a program by default and can be caught
+// without being a fault of the program itself: SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2,
+// SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGPWR, SIGIO, SIGSTKFLT and the real-time signals, so
+// that none of them leaves the terminal raw. A stop signal (SIGINT or a terminating one) found
+// ignored stays ignored, in both uses: nohup and a shell's background jobs rely on it.
 // A terminating signal also interrupts the call the thread it lands on is waiting in, and the
 // first of them is kept for TerminationSignal(). SIGPIPE and SIGXFSZ are ignored, so that writes
 // to a closed pipe or past the file size limit fail with an error instead of ending the program.
@@ -43,12 +47,13 @@ class HostSignals {
   // The same as the flag itself, for a loop that looks at it once per step.
   static const std::atomic<int>& TerminationFlag() noexcept;
 
-  static constexpr std::array<int, 7> kCaught{SIGINT,   SIGTERM, SIGHUP, SIGQUIT,
-                                              SIGWINCH, SIGCONT, SIGTSTP};
-  static constexpr std::array<int, 3> kTerminating{SIGTERM, SIGHUP, SIGQUIT};
-  static constexpr std::array<int, 4> kCommandLineCaught{SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-  // Not caught when the program starts with them ignored.
-  static constexpr std::array<int, 4> kKeptWhenIgnored{SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+  // The signals that end the program with 128 + n in the use, in number order; the real-time
+  // ones are known only at run time.
+  static std::vector<int> Terminating(Use use);
+  // Every signal the use catches: the terminating ones, and in the dialogue SIGINT and the
+  // host changes besides.
+  static std::vector<int> Caught(Use use);
+  static constexpr std::array<int, 3> kHostChanges{SIGWINCH, SIGCONT, SIGTSTP};
   static constexpr std::array<int, 2> kIgnored{SIGPIPE, SIGXFSZ};
 
  private:
@@ -57,9 +62,8 @@ class HostSignals {
 
   int readFd_ = -1;
   int writeFd_ = -1;
-  std::array<int, kCaught.size() + kIgnored.size()> installedSignals_{};
-  std::array<struct sigaction, kCaught.size() + kIgnored.size()> previous_{};
-  std::size_t installed_ = 0;
+  std::vector<int> installedSignals_;
+  std::vector<struct sigaction> previous_;
 };
 
 }  // namespace zorbel

@@ -13,6 +13,7 @@
 
 #include "error/TerminationRequested.h"
 #include "host/HostSignals.h"
+#include "platform/WholeWrite.h"
 
 namespace zorbel {
 namespace {
@@ -191,25 +192,22 @@ void WriteUnlessStopped(PosixFileSystem& files, FileSystem::Handle handle, std::
   const bool afterStop = HostSignals::TerminationSignal() != 0;
   // A ready pipe or terminal takes what the files hand it without waiting.
   const FileKind kind = files.FactsOfHandle(handle).facts.kind;
+  std::size_t done = 0;
   try {
-    while (!text.empty()) {
-      const FileSystem::TransferResult sent = files.Write(handle, text.data(), text.size(), kind);
-      if (sent.error != 0 || sent.count == 0) return;
-      text.remove_prefix(sent.count);
-    }
+    WriteAll(files, handle, kind, text, done);
   } catch (const TerminationRequested&) {
     // After a stop, only a wait gives up: the rest is dropped.
     if (!afterStop) throw;
   }
 }
 
+FileSystem::TransferResult DescriptorWrite::operator()(const char* bytes, std::size_t count) const {
+  return Transferred(::write(fd, bytes, count));
+}
+
 void WriteWhole(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t written = ::write(fd, text.data(), text.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;
-    text.remove_prefix(static_cast<std::size_t>(written));
-  }
+  std::size_t done = 0;
+  WriteAll(text, done, DescriptorWrite{fd}, [](int error) { return error == EINTR; });
 }
 
 std::size_t PosixFileSystem::LongestPath() const {

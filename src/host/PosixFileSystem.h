@@ -54,13 +54,21 @@ int SeamErrorNumber(int posixError) noexcept;
 
 // Every byte to the handle through the files, so that a stream nobody reads never holds the
 // program past a stop: a stop signal that comes while it waits throws TerminationRequested. Once
-// a stop was requested before the call, only what the handle takes without waiting goes out,
-// and the rest is dropped. Any failure of the handle drops the rest quietly. For the command
-// line's messages on standard error.
+// a stop was requested before the call, only what the handle takes without waiting goes out
+// (without the signal pipe: until the keyboard reader's next interruption), and the rest is
+// dropped. Any failure of the handle drops the rest quietly. For the command line's messages on
+// standard error, and the dialogue's notice and last screen.
 void WriteUnlessStopped(PosixFileSystem& files, FileSystem::Handle handle, std::string_view text);
 
 // Every byte to a descriptor, interrupted writes retried; gives up quietly when the host takes
 // no more. For the program's own messages on the standard streams.
 void WriteWhole(int fd, std::string_view text);
+
+// One write(2) to a descriptor that is no handle of the files, told as theirs are: the one
+// write that WriteAll loops over.
+struct DescriptorWrite {
+  int fd;
+  FileSystem::TransferResult operator()(const char* bytes, std::size_t count) const;
+};
 
 }  // namespace zorbel

@@ -102,7 +102,15 @@ int PosixKeySource::PollTimeout(Clock::time_point now) const {
   return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(*deadline - now).count());
 }
 
+void PosixKeySource::LeaveInputUnread() {
+  std::lock_guard lock(inputMutex_);
+  inputLeft_ = true;
+}
+
 bool PosixKeySource::ReadInput() {
+  // Held over the read, so that none is under way once LeaveInputUnread returns.
+  std::lock_guard lock(inputMutex_);
+  if (inputLeft_) return false;
   std::array<char, kReadSize> buffer;
   ssize_t count = read(inputFd_, buffer.data(), buffer.size());
   if (count < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) return true;
@@ -153,10 +161,11 @@ bool PosixKeySource::ServeSignals() {
     int signal = signals[static_cast<std::size_t>(i)];
     if (signal == SIGINT) {
       keyboard_.Deliver(kCtrlBreak);
-    } else if (signal == SIGTERM || signal == SIGHUP || signal == SIGQUIT) {
+    } else if (signal == SIGWINCH || signal == SIGCONT || signal == SIGTSTP) {
+      if (onHostChange_) onHostChange_(signal);
+    } else {
+      // Every other signal the pipe carries is caught to end the program.
       RequestTermination(signal);
-    } else if ((signal == SIGWINCH || signal == SIGCONT || signal == SIGTSTP) && onHostChange_) {
-      onHostChange_(signal);
     }
   }
   return true;

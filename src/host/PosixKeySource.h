@@ -4,6 +4,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -17,11 +18,11 @@ namespace zorbel {
 // press to the keyboard (its arrival filter runs on this thread), and turns the caught signals
 // into what they mean for the program:
 //   SIGINT            the Ctrl+Break key press;
-//   SIGTERM, SIGHUP, SIGQUIT
-//                     a termination request to the keyboard;
 //   SIGWINCH, SIGCONT, SIGTSTP
 //                     the host-change handler (repaint; after SIGCONT also raw mode again;
-//                     SIGTSTP: hand the terminal back and stop).
+//                     SIGTSTP: hand the terminal back and stop);
+//   any other         a termination request to the keyboard (SIGTERM, SIGHUP, SIGQUIT and the
+//                     other terminating signals of HostSignals).
 // At the end of the input, after a last pending key, the keyboard learns that input has ended;
 // signals are still served after that. A terminal input that ends or fails with EIO has hung
 // up: that is a termination request for SIGHUP. From a termination request on, the interrupter
@@ -52,6 +53,12 @@ class PosixKeySource {
   // Wakes the thread and joins it; keys not yet read stay unread. Further calls do nothing.
   void Stop();
 
+  // From the return on, the input is read no more while signals are still served: for the
+  // program's last writes, which follow the terminal's hand-back and which a stop must still end,
+  // so that nothing typed for the shell meanwhile is taken. Before raw mode is handed back, so
+  // that no read is left waiting for a whole line.
+  void LeaveInputUnread();
+
   // Both ends of the thread's wake pipe, which no file channel may open.
   std::array<int, 2> WakePipeFds() const noexcept { return {stopReadFd_, stopWriteFd_}; }
 
@@ -75,6 +82,8 @@ class PosixKeySource {
   Interrupter interruptProgram_;
   std::string typedAhead_;
   const bool inputIsTerminal_;
+  std::mutex inputMutex_;
+  bool inputLeft_ = false;  // under inputMutex_
   int terminationSignal_ = 0;
   InputDecoder::Clock::time_point nextInterrupt_;
   int stopReadFd_ = -1;

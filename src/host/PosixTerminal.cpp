@@ -1,7 +1,6 @@
 #include "host/PosixTerminal.h"
 
 #include <poll.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -11,7 +10,9 @@
 
 #include "codepage/Cp437.h"
 #include "host/HostSignals.h"
+#include "host/PosixFileSystem.h"
 #include "platform/TerminalSize.h"
+#include "platform/WholeWrite.h"
 #include "screen/MemoryTerminal.h"
 
 namespace zorbel {
@@ -274,21 +275,19 @@ void PosixTerminal::AppendGlyph(std::string& out, int row, int column, uint8_t c
 }
 
 void PosixTerminal::Send(std::string_view out) {
-  std::string_view rest = out;
-  while (!rest.empty() && !gone_) {
-    const ssize_t written = write(fd_, rest.data(), rest.size());
-    if (written > 0) {
-      rest.remove_prefix(static_cast<std::size_t>(written));
-    } else if (written < 0 && errno == EINTR) {
-      GiveUpWhenEndingTooLong();
-    } else if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+  if (gone_) return;
+  std::size_t done = 0;
+  // An interrupted write, or one refused for now (a non-blocking terminal), is tried again,
+  // after waiting for room in the second case, until a stop has waited long enough.
+  const WriteEnd end = WriteAll(out, done, DescriptorWrite{fd_}, [this](int error) {
+    if (error != EINTR) {
       pollfd ready{fd_, POLLOUT, 0};
-      if (poll(&ready, 1, -1) < 0 && errno != EINTR) gone_ = true;
-      if (!gone_) GiveUpWhenEndingTooLong();
-    } else {
-      gone_ = true;
+      if (poll(&ready, 1, -1) < 0 && errno != EINTR) return false;
     }
-  }
+    GiveUpWhenEndingTooLong();
+    return !gone_;
+  });
+  if (!end.whole()) gone_ = true;
 }
 
 void PosixTerminal::GiveUpWhenEndingTooLong() {

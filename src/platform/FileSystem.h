@@ -10,7 +10,9 @@
 namespace zorbel {
 
 // What the channel layer and the command line need of the host's files, in their own terms; the
-// host implements it (src/host/PosixFileSystem.h), tests put a stand-in in its place.
+// host implements it (src/host/PosixFileSystem.h), tests put a stand-in in its place. Beside it,
+// for every host alike: WriteAll (platform/WholeWrite.h), the one loop that writes a whole
+// buffer, and OpenForReplacing (platform/ReplacingOpen.h), the one way an output is opened.
 
 // A file's identity on the host: two names or handles with the same identity are one file.
 struct FileIdentity {

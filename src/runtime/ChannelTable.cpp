@@ -10,15 +10,17 @@
 #include <variant>
 
 #include "error/RunError.h"
+#include "platform/ReplacingOpen.h"
+#include "platform/WholeWrite.h"
 #include "runtime/ChannelErrors.h"
 #include "runtime/PathForm.h"
+#include "table/RecordRules.h"
 
 namespace zorbel {
 namespace {
 
 constexpr int kBufferSize = 512;
 constexpr int kLowestChannel = 1;
-constexpr unsigned char kEndMarker = 0x1A;  // Ctrl-Z
 constexpr std::string_view kLineEnd = "\r\n";
 
 [[noreturn]] void Raise(int number, SourcePlace where = SourcePlace::current()) {
@@ -51,28 +53,30 @@ bool DirectoryMissing(FileSystem& files, const std::string& path) {
   Raise(RunErrorForHostError(hostError, step));
 }
 
-HostStep OpenStep(int mode) {
-  return mode == ChannelTable::kInput ? HostStep::kOpenInput : HostStep::kOpenOutput;
-}
+// An open handle and the facts of the file it holds.
+struct OpenedFile {
+  OwnedHandle handle;
+  FileFacts facts;
+};
 
-FileSystem::Handle OpenForInput(FileSystem& files, const std::string& path) {
+OpenedFile OpenForInput(FileSystem& files, const std::string& path) {
   const FileSystem::OpenResult opened = files.OpenForReading(path);
   if (opened.error != 0) RaiseOpenFailure(files, opened.error, HostStep::kOpenInput, path);
-  return opened.handle;
+  OwnedHandle handle(files, opened.handle);
+  const FileSystem::FactsResult file = files.FactsOfHandle(handle.get());
+  if (file.error != 0) RaiseOpenFailure(files, file.error, HostStep::kOpenInput, path);
+  return {std::move(handle), file.facts};
 }
 
 // Opened without cutting: an existing file keeps its content until the first buffer write.
-FileSystem::Handle OpenForOutput(FileSystem& files, const std::string& path) {
-  FileSystem::OpenResult opened = files.OpenForWriting(path);
-  if (opened.error == ENOENT) {
-    if (DirectoryMissing(files, path)) Raise(error::kPathNotFound);
-    if (const int error = files.Create(path); error != 0) {
-      RaiseOpenFailure(files, error, HostStep::kCreate, path);
-    }
-    opened = files.OpenForWriting(path);
+OpenedFile OpenForOutput(FileSystem& files, const std::string& path) {
+  ReplacingOpen opened = OpenForReplacing(files, path);
+  if (opened.error != 0) {
+    const HostStep step =
+        opened.failed == ReplacingOpen::kCreate ? HostStep::kCreate : HostStep::kOpenOutput;
+    RaiseOpenFailure(files, opened.error, step, path);
   }
-  if (opened.error != 0) RaiseOpenFailure(files, opened.error, HostStep::kOpenOutput, path);
-  return opened.handle;
+  return {std::move(opened.handle), opened.facts};
 }
 
 }  // namespace
@@ -134,8 +138,9 @@ class ChannelTable::Channel {
     if (!FillIfEmpty()) return -1;
     InputBuffer& in = input();
     // Only looked at: the next read delivers the same byte.
-    const auto next = static_cast<unsigned char>(in.bytes[static_cast<size_t>(in.next)]);
-    if (next == kEndMarker && !isDevice_) {
+    const auto next = static_cast<uint8_t>(in.bytes[static_cast<size_t>(in.next)]);
+    // A device or FIFO passes the marker on as data.
+    if (EndsRecords(next, isDevice_)) {
       // The marker ends the data for good; nothing behind it is read.
       in.moreData = false;
       return -1;
@@ -230,30 +235,22 @@ class ChannelTable::Channel {
     OutputBuffer& out = output();
     if (out.cutPending) {
       out.cutPending = false;
-      if (const int error = CutUnlessEmpty(); error != 0) {
+      if (const int error = CutUnlessEmpty(files_, handle_.get()); error != 0) {
         Raise(RunErrorForHostError(error, TransferStep()));
       }
     }
     if (out.waiting == 0) return;
-    const auto count = static_cast<size_t>(out.waiting);
+    const std::string_view bytes(out.bytes.data(), static_cast<size_t>(out.waiting));
     out.waiting = 0;
-    const FileSystem::TransferResult written =
-        files_.Write(handle_.get(), out.bytes.data(), count, kind_);
-    if (written.error != 0 && !IsMediumFull(written.error)) {
+    std::size_t done = 0;
+    const WriteEnd written = WriteAll(files_, handle_.get(), kind_, bytes, done, ShortWrite::kEnd);
+    if (written.reason == WriteEnd::kFailed && !IsMediumFull(written.error)) {
       Raise(RunErrorForHostError(written.error, TransferStep()));
     }
-    if (written.count < count) {
+    if (!written.whole()) {
       handle_.Close();
       Raise(error::kDiskFull);
     }
-  }
-
-  // An empty file is left as it is: ext4 takes a file cut to nothing for one being replaced
-  // and writes all of it out at its close, which then waits.
-  int CutUnlessEmpty() {
-    const FileSystem::FactsResult file = files_.FactsOfHandle(handle_.get());
-    if (file.error == 0 && file.facts.size == 0) return 0;
-    return files_.CutTo(handle_.get(), 0);
   }
 
   FileSystem& files_;
@@ -292,10 +289,7 @@ void ChannelTable::OpenChannel(std::string_view name, int number, int mode) {
 
   if (mode == kOutput && HoldsPath(path)) Raise(error::kFileAlreadyOpen);
 
-  OwnedHandle handle(files_,
-                     mode == kInput ? OpenForInput(files_, path) : OpenForOutput(files_, path));
-  const FileSystem::FactsResult file = files_.FactsOfHandle(handle.get());
-  if (file.error != 0) RaiseOpenFailure(files_, file.error, OpenStep(mode), path);
+  OpenedFile file = mode == kInput ? OpenForInput(files_, path) : OpenForOutput(files_, path);
   if (file.facts.kind == FileKind::kDirectory) Raise(error::kPathFileAccessError);
   // Checked again on the open handle, before anything is cut: the file may have been swapped
   // since the name was looked up. The program's own files are known only by identity: a name
@@ -304,8 +298,8 @@ void ChannelTable::OpenChannel(std::string_view name, int number, int mode) {
   if (IsHeld(file.facts.identity, mode)) Raise(error::kFileAlreadyOpen);
 
   try {
-    channels_[static_cast<size_t>(number)] =
-        std::make_unique<Channel>(files_, std::move(handle), mode, file.facts, std::move(path));
+    channels_[static_cast<size_t>(number)] = std::make_unique<Channel>(
+        files_, std::move(file.handle), mode, file.facts, std::move(path));
   } catch (const std::bad_alloc&) {
     Raise(error::kOutOfMemory);
   }

@@ -22,6 +22,12 @@ constexpr TableFormat kFormats[] = {
     {0xF5, "FoxPro with memo", &kDbase3Form},
     {0x04, "dBASE 7", &kDbase7Form},
     {0x8C, "dBASE 7 with memo", &kDbase7Form},
+    {0x07, "Visual Objects dBASE III", &kDbase3Form},  // its first versions
+    {0x87, "Visual Objects dBASE III with memo", &kDbase3Form},
+    {0x7B, "dBASE IV with memo", &kDbase3Form},
+    {0x8E, "dBASE IV with SQL table", &kDbase3Form},
+    {0xB3, "Flagship with .dbv and .dbt memo", &kDbase3Form},
+    {0xE5, "Clipper SIX with SMT memo", &kDbase3Form},
 };
 
 }  // namespace

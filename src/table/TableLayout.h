@@ -40,19 +40,13 @@ struct LayoutFailure {
 TableLayout DescribeLayout(const TableHeader& header, std::string_view headerBytes,
                            const TextDecoder& decoder);
 
-// The layout of a table read through the table reader from its first byte; `figuresRead` is
-// told the figures before the rest of the header is read, so that the source can name them in
-// its failures. Throws LayoutFailure, and whatever the source throws for a header cut short.
-template <TableSource Source, typename FiguresRead>
-TableLayout ReadLayout(Source& source, FiguresRead&& figuresRead, const TextDecoder& decoder) {
+// The layout of a table read through the table reader from its first byte. Throws
+// LayoutFailure, and whatever the source throws for a header cut short.
+template <TableSource Source>
+TableLayout ReadLayout(Source& source, const TextDecoder& decoder) {
   TableReader reader(source);
   const TableHeader header = reader.ReadHeader();
-  figuresRead(header);
-  // Offsets into this string are offsets into the table; the figures come from the header.
-  std::string headerBytes(TableHeader::kFiguresLength, '\0');
-  reader.SkipToHeaderLength(
-      header, [&headerBytes](uint8_t byte) { headerBytes += static_cast<char>(byte); });
-  return DescribeLayout(header, headerBytes, decoder);
+  return DescribeLayout(header, reader.ReadHeaderBytes(header), decoder);
 }
 
 }  // namespace zorbel

@@ -6,6 +6,7 @@
 
 #include <concepts>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace zorbel {
@@ -75,6 +76,13 @@ class TableReader {
   }
   void SkipToHeaderLength(const TableHeader& header) {
     SkipToHeaderLength(header, [](uint8_t) {});
+  }
+  // The header from byte 0 up to its length, read after the figures: bytes 0-11 held as zeros
+  // (the figures hold them), so that an offset into it is one into the table.
+  std::string ReadHeaderBytes(const TableHeader& header) {
+    std::string bytes(TableHeader::kFiguresLength, '\0');
+    SkipToHeaderLength(header, [&bytes](uint8_t byte) { bytes += static_cast<char>(byte); });
+    return bytes;
   }
 
   // Every record up to the end: `take(flag, data)` for each.

@@ -1,10 +1,10 @@
 #include "winhost/DialogueConsole.h"
 
-#include <algorithm>
-
 #include "platform/CommandHost.h"
 #include "platform/TerminalSize.h"
+#include "platform/WholeWrite.h"
 #include "winhost/WideText.h"
+#include "winhost/WindowsFileSystem.h"
 #include "winhost/WindowsTerminal.h"
 
 namespace zorbel {
@@ -31,12 +31,9 @@ void WriteWholeTo(HANDLE handle, std::string_view bytes) {
     ::WriteConsoleW(handle, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
     return;
   }
-  while (!bytes.empty()) {
-    DWORD written = 0;
-    const auto count = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 20));
-    if (!::WriteFile(handle, bytes.data(), count, &written, nullptr) || written == 0) return;
-    bytes.remove_prefix(written);
-  }
+  WindowsFileSystem files;
+  std::size_t done = 0;
+  WriteAll(files, reinterpret_cast<FileSystem::Handle>(handle), FileKind::kOther, bytes, done);
 }
 
 }  // namespace zorbel

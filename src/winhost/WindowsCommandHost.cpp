@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <utility>
 
+#include "error/TerminationRequested.h"
+#include "platform/WholeWrite.h"
+
 namespace zorbel {
 namespace {
 
@@ -89,12 +92,14 @@ bool WindowsCommandHost::StandardStreamClosed(StandardStream stream) const {
 }
 
 void WindowsCommandHost::WriteStandardError(std::string_view text) {
-  const HANDLE error = reinterpret_cast<HANDLE>(streams_[2]);
-  while (!text.empty()) {
-    DWORD written = 0;
-    const auto give = static_cast<DWORD>(std::min<std::size_t>(text.size(), 1 << 20));
-    if (!::WriteFile(error, text.data(), give, &written, nullptr) || written == 0) return;
-    text.remove_prefix(written);
+  // A stop cancels a write that waits for a reader; one that came before the call only drops
+  // the rest, so that a message after a stop still goes out where it can.
+  const bool afterStop = stop_.load() != 0;
+  std::size_t done = 0;
+  try {
+    WriteAll(files_, streams_[2], FileKind::kOther, text, done);
+  } catch (const TerminationRequested&) {
+    if (!afterStop) throw;
   }
 }
 

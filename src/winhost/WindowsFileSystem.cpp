@@ -100,33 +100,34 @@ int WindowsFileSystem::CutTo(Handle handle, std::uint64_t length) {
   return error;
 }
 
+FileSystem::TransferResult WindowsFileSystem::Transferred(bool done, unsigned long count) const {
+  if (done) {
+    TransferResult moved;
+    moved.count = count;
+    return moved;
+  }
+  const DWORD error = ::GetLastError();
+  if (error == ERROR_OPERATION_ABORTED) ThrowIfStopped();
+  return Failed<TransferResult>(SeamErrorNumber(error));
+}
+
 FileSystem::TransferResult WindowsFileSystem::Read(Handle handle, char* buffer, std::size_t count) {
   DWORD got = 0;
   const auto want = static_cast<DWORD>(std::min(count, kLargestTransfer));
-  if (!::ReadFile(Win32(handle), buffer, want, &got, nullptr)) {
-    const DWORD error = ::GetLastError();
-    // A pipe whose writer is gone has ended.
-    if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) return {};
-    if (error == ERROR_OPERATION_ABORTED) ThrowIfStopped();
-    return Failed<TransferResult>(SeamErrorNumber(error));
+  const bool done = ::ReadFile(Win32(handle), buffer, want, &got, nullptr);
+  // A pipe whose writer is gone has ended.
+  if (!done && (::GetLastError() == ERROR_BROKEN_PIPE || ::GetLastError() == ERROR_HANDLE_EOF)) {
+    return {};
   }
-  TransferResult moved;
-  moved.count = got;
-  return moved;
+  return Transferred(done, got);
 }
 
 FileSystem::TransferResult WindowsFileSystem::Write(Handle handle, const char* bytes,
                                                     std::size_t count, FileKind) {
   DWORD put = 0;
   const auto give = static_cast<DWORD>(std::min(count, kLargestTransfer));
-  if (!::WriteFile(Win32(handle), bytes, give, &put, nullptr)) {
-    const DWORD error = ::GetLastError();
-    if (error == ERROR_OPERATION_ABORTED) ThrowIfStopped();
-    return Failed<TransferResult>(SeamErrorNumber(error));
-  }
-  TransferResult moved;
-  moved.count = put;
-  return moved;
+  const bool done = ::WriteFile(Win32(handle), bytes, give, &put, nullptr);
+  return Transferred(done, put);
 }
 
 FileSystem::TransferResult WindowsFileSystem::WriteWithin(Handle handle, const char* bytes,

@@ -41,6 +41,8 @@ class WindowsFileSystem : public FileSystem {
 
  private:
   void ThrowIfStopped() const;
+  // One ReadFile's or WriteFile's result and count; a call that a stop cancelled throws.
+  TransferResult Transferred(bool done, unsigned long count) const;
 
   const std::atomic<int>* stop_ = nullptr;
 };

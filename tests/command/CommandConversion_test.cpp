@@ -25,6 +25,7 @@
 #include "support/CornerTables.h"
 #include "support/DbfTable.h"
 #include "support/FaultyFiles.h"
+#include "support/VersionBytes.h"
 #include "table/TableReader.h"
 
 namespace zorbel {
@@ -399,17 +400,39 @@ std::vector<FailureCase> FailureCases() {
                      "zorbel: table.dbf: " + said.at(failing.name) + "\n",
                      failing.failsInHeader ? kept : failing.linesLeft});
   }
-  DbfTable unknown = SampleTable(2);
-  unknown.version = 0x99;
+  // Headers of an unknown version byte that do not hold together.
+  DbfTable noListEnd = SampleTable(2);
+  noListEnd.version = 0x99;
+  noListEnd.listEnd = ' ';
+  DbfTable lengthOff = SampleTable(2);
+  lengthOff.version = 0x99;
+  lengthOff.recordLengthField = 20;
+  DbfTable seven;
+  seven.version = 0x04;
+  seven.fields = {{"NAME", 'C', 10}};
+  std::string sevenUnknown = seven.Bytes();
+  sevenUnknown[0] = '\x44';
+  std::string crLfText;
+  while (crLfText.size() < 20000)
+    crLfText += "root:x:0:0:root:/root:/bin/bash\r\n";
   // Files the dialogue would copy as they are, which the command line refuses.
   const FailureCase refused[] = {
-      // Its figures would give a header of 12,346 bytes: the version byte tells first.
+      // Its figures would give a header of 12,346 bytes, which the file does not hold.
       {"TextFileIsNoTable", "root:x:0:0:root:/root:/bin/bash\nbin:x:1:1:bin:/bin:/sbin/nologin\n",
+       "zorbel: table.dbf: not a dBASE table (version byte 0x72)\n", kept},
+      // Long enough for the header, with a CR where a descriptor would begin, but not at its end.
+      {"TextWithCrLfIsNoTable", crLfText,
        "zorbel: table.dbf: not a dBASE table (version byte 0x72)\n", kept},
       {"ShorterThanTheFiguresAndNoTable", "<html>",
        "zorbel: table.dbf: not a dBASE table (version byte 0x3C)\n", kept},
-      {"UnknownVersionByte", unknown.Bytes(),
+      {"UnknownVersionByteCutInsideItsHeader", noListEnd.Bytes().substr(0, 50),
        "zorbel: table.dbf: not a dBASE table (version byte 0x99)\n", kept},
+      {"UnknownVersionByteWithoutAListEnd", noListEnd.Bytes(),
+       "zorbel: table.dbf: not a dBASE table (version byte 0x99)\n", kept},
+      {"UnknownVersionByteWithARecordLengthOffTheFields", lengthOff.Bytes(),
+       "zorbel: table.dbf: not a dBASE table (version byte 0x99)\n", kept},
+      {"UnknownVersionByteOverDbase7sDescriptors", sevenUnknown,
+       "zorbel: table.dbf: not a dBASE table (version byte 0x44)\n", kept},
       {"EmptyFile", "", "zorbel: table.dbf: is empty\n", kept},
   };
   cases.insert(cases.end(), std::begin(refused), std::end(refused));
@@ -429,6 +452,72 @@ TEST_P(CommandFailureTest, OneLineStatusOneAndTheWholeLinesStay) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Tables, CommandFailureTest, ::testing::ValuesIn(FailureCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Every documented version byte is a table's, whatever its descriptors look like.
+TEST_F(CommandConversionTest, EveryDocumentedVersionByteConverts) {
+  for (const testing::DocumentedVersion& version : testing::kDocumentedVersions) {
+    DbfTable table = SampleTable(3);
+    table.version = version.byte;
+    WriteFile("table.dbf", table.Bytes());
+    EXPECT_EQ(Convert({.table = "table.dbf", .output = "out.txt"}), 0) << version.name;
+    EXPECT_EQ(ReadFile("out.txt"), table.ExpectedText()) << version.name;
+    EXPECT_EQ(errors_, "") << version.name;
+  }
+}
+
+struct UnknownVersionCase {
+  const char* name;
+  DbfTable table;
+};
+
+void PrintTo(const UnknownVersionCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+std::vector<UnknownVersionCase> UnknownVersionCases() {
+  std::vector<UnknownVersionCase> cases;
+  DbfTable plain = SampleTable(2);
+  plain.version = 0x99;
+  cases.push_back({"FieldsAddUpToTheRecord", plain});
+  cases.push_back({"NoFieldsAndNoRecords", testing::NoFieldsOfAnUnknownVersion()});
+  DbfTable backlink = SampleTable(3);
+  backlink.version = 0x3F;
+  backlink.headerLengthField = 97 + 263;
+  cases.push_back({"VisualFoxProsBacklink", backlink});
+  // A record longer than its fields, which the file's size bears out.
+  DbfTable longer = SampleTable(0);
+  longer.version = 0xA5;
+  longer.recordLengthField = 25;
+  longer.records = {std::string(24, 'a'), std::string(24, 'b')};
+  cases.push_back({"RecordsFillTheFile", longer});
+  return cases;
+}
+
+class UnknownVersionTest : public CommandConversionTest,
+                           public ::testing::WithParamInterface<UnknownVersionCase> {};
+
+// A version byte of no known format on a header that holds together: converted as the dialogue
+// converts it, with a warning that -q leaves out.
+TEST_P(UnknownVersionTest, ConvertsWithAWarning) {
+  const DbfTable& table = GetParam().table;
+  WriteFile("table.dbf", table.Bytes());
+  TypeLine("table.dbf");
+  TypeLine("dialogue.txt");
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(ReadFile("dialogue.txt"), table.ExpectedText());
+
+  WriteFile("out.txt", kEarlierOutput);
+  EXPECT_EQ(Convert({.table = "table.dbf", .output = "out.txt"}), 0);
+  EXPECT_EQ(ReadFile("out.txt"), table.ExpectedText());
+  EXPECT_EQ(errors_, "zorbel: table.dbf: warning: version byte " + HexByte(table.version) +
+                         " is not one of the known formats; read as dBASE III\n");
+  EXPECT_EQ(Convert({.table = "table.dbf", .output = "quiet.txt", .quiet = true}), 0);
+  EXPECT_EQ(ReadFile("quiet.txt"), table.ExpectedText());
+  EXPECT_EQ(errors_, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Tables, UnknownVersionTest, ::testing::ValuesIn(UnknownVersionCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CommandConversionTest, MissingTableOpensNoOutput) {

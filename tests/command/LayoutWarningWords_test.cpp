@@ -187,7 +187,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, LayoutCaseTest, ::testing::ValuesIn(LayoutCases(
 
 // A host without a converter reads every name as code page 437, and says so.
 TEST(LayoutWarningWords, WithoutAConverterNamesAreCodePage437) {
-  const TableLayout layout = LayoutOf(Named({"\x88\xAC\xEF"}, 0x26), nullptr, NoTextDecoder());
+  const TableLayout layout = LayoutOf(Named({"\x88\xAC\xEF"}, 0x26), NoTextDecoder());
   ASSERT_EQ(layout.fields.size(), 1u);
   EXPECT_EQ(layout.fields[0].name, "ê¼∩");
   EXPECT_EQ(WarningsWords(layout.warnings),
@@ -207,6 +207,8 @@ TEST(LayoutWarningWords, EveryKindFromItsFigures) {
   } cases[] = {
       {{.kind = Kind::kUnknownVersion, .versionByte = 0xAB},
        "version byte 0xAB is not one of the known formats; read as dBASE III"},
+      {{.kind = Kind::kUnknownVersion, .versionByte = 0x0D},
+       "version byte 0x0D is not one of the known formats; read as dBASE III"},
       {{.kind = Kind::kShortDescriptorsOnDbase7, .versionByte = 0x8C, .headerLength = 1234},
        "version byte 0x8C names dBASE 7, but the 1,234-byte header holds no list of 48-byte "
        "descriptors; read as 32-byte descriptors"},

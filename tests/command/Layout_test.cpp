@@ -15,10 +15,12 @@
 #include "command/LayoutText.h"
 #include "command/LayoutWarningWords.h"
 #include "command/LayoutWords.h"
-#include "command/TableFile.h"
+#include "command/OpenedTable.h"
 #include "command/support/GatheringCommandHost.h"
 #include "dialogue/support/DialogueFixture.h"
+#include "support/CornerTables.h"
 #include "support/DbfTable.h"
+#include "support/VersionBytes.h"
 #include "table/CodePages.h"
 #include "table/TableLayout.h"
 
@@ -33,8 +35,8 @@ class TableLayoutTest : public DialogueFixture {
   TableLayout LayoutOf(const DbfTable& table) { return LayoutOfBytes(table.Bytes()); }
   TableLayout LayoutOfBytes(const std::string& bytes) {
     WriteFile("t.dbf", bytes);
-    TableFile file = OpenTableFile("t.dbf", host_);
-    return ReadLayoutOf(file, host_.Decoder());
+    const OpenedTable table("t.dbf", host_);
+    return ReadLayoutOf(table, host_.Decoder());
   }
 
   GatheringCommandHost host_;
@@ -84,12 +86,22 @@ TEST_F(TableLayoutTest, TheLineEndFollowsTheOption) {
 TEST_F(TableLayoutTest, NoTableIsRefused) {
   WriteFile("passwd", "root:x:0:0:root:/root:/bin/bash\n");
   WriteFile("empty", "");
-  for (const std::string name : {"passwd", "empty"}) {
+  DbfTable noListEnd = People();
+  noListEnd.version = 0x99;
+  noListEnd.listEnd = ' ';
+  WriteFile("unknown", noListEnd.Bytes());
+  const struct {
+    const char* name;
+    const char* said;
+  } cases[] = {
+      {"passwd", "zorbel: passwd: not a dBASE table (version byte 0x72)\n"},
+      {"empty", "zorbel: empty: is empty\n"},
+      {"unknown", "zorbel: unknown: not a dBASE table (version byte 0x99)\n"},
+  };
+  for (const auto& c : cases) {
     host_.errors.clear();
-    EXPECT_EQ(ShowLayoutOnCommandLine({.tables = {name}}, host_), 1);
-    EXPECT_EQ(host_.errors, name == "empty" ? "zorbel: empty: is empty\n"
-                                            : "zorbel: passwd: not a dBASE table (version byte "
-                                              "0x72)\n");
+    EXPECT_EQ(ShowLayoutOnCommandLine({.tables = {c.name}}, host_), 1);
+    EXPECT_EQ(host_.errors, c.said);
   }
 }
 
@@ -121,20 +133,9 @@ std::vector<FormatCase> FormatCases() {
       "DAY         D          8         0     16    23  -       -",
   };
   std::vector<FormatCase> cases;
-  for (const auto& [version, name] : std::vector<std::pair<uint8_t, std::string>>{
-           {0x02, "FoxBASE"},
-           {0xFB, "FoxBASE"},
-           {0x03, "dBASE III"},
-           {0x83, "dBASE III with memo"},
-           {0x43, "dBASE IV SQL table"},
-           {0x63, "dBASE IV SQL system"},
-           {0x8B, "dBASE IV with memo"},
-           {0xCB, "dBASE IV SQL table with memo"},
-           {0x05, "dBASE 5"},
-           {0xF5, "FoxPro with memo"},
-       }) {
-    cases.push_back({"Version", WithVersion(version, plain), name, plainRows, {}});
-  }
+  // Each in its own descriptors: Visual FoxPro's places, dBASE 7's 48 bytes.
+  for (const testing::DocumentedVersion& version : testing::kDocumentedVersions)
+    cases.push_back({"Version", WithVersion(version.byte, plain), version.name, plainRows, {}});
 
   // The displacement places the fields, out of their order if it says so; the null flags are a
   // hidden system column, still listed.
@@ -517,6 +518,31 @@ TEST_F(LayoutCommandTest, SeveralTablesEachInTurnAndTheFailedOnesTold) {
   EXPECT_EQ(ReadFile("stdout"), LayoutJson("a.dbf", LayoutOf(People())));
   EXPECT_EQ(Run({"--layout", "a.dbf", "b.dbf"}), 0);
   EXPECT_EQ(ReadFile("stdout"), a + "\n" + b);
+}
+
+// A version byte of no known format on a header that holds together: described, with the
+// warning on standard error and in the JSON.
+TEST_F(LayoutCommandTest, UnknownVersionByteOnASoundHeaderIsDescribed) {
+  WriteFile("empty.dbf", testing::NoFieldsOfAnUnknownVersion().Bytes());
+  const std::string warning =
+      "version byte 0x0D is not one of the known formats; read as dBASE III";
+  EXPECT_EQ(Run({"--layout", "empty.dbf"}), 0);
+  EXPECT_EQ(ReadFile("stdout"),
+            "empty.dbf: unknown (0x0D), last updated: 2026-12-22, code page: not given, 0 "
+            "records, header 34 bytes, record 1 byte with its flag, lines of 0 bytes + CR LF\n"
+            "field       type  length  decimals  first  last  flags   note\n");
+  EXPECT_EQ(host_.errors, "zorbel: empty.dbf: warning: " + warning + "\n");
+
+  host_.errors.clear();
+  EXPECT_EQ(Run({"--layout", "--json", "empty.dbf"}), 0);
+  const std::string json = ReadFile("stdout");
+  EXPECT_NE(json.find("  \"version\": \"unknown (0x0D)\",\n  \"versionByte\": 13,\n"),
+            std::string::npos)
+      << json;
+  EXPECT_NE(json.find("  \"fields\": [],\n  \"warnings\": [\"" + warning + "\"]\n"),
+            std::string::npos)
+      << json;
+  EXPECT_EQ(host_.errors, "zorbel: empty.dbf: warning: " + warning + "\n");
 }
 
 TEST_F(LayoutCommandTest, CsvIsASchemaOfTheColumnsInTheLine) {

@@ -118,9 +118,10 @@ TEST_P(CommandLineConversion, StandardOutputThatIsTheTableIsRefusedUntouched) {
 }
 
 // A table fed through a pipe: zorbel waits in its read when the signal comes, and ends after
-// the last whole record with every converted line in the file.
+// the last whole record with every converted line in the file; so does every signal that ends a
+// program by default.
 TEST_P(CommandLineConversion, StopSignalsEndAfterAWholeRecord) {
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGALRM, SIGRTMIN}) {
     RunFolder folder;
     DbfTable table = SampleTable(10);
     table.endMarker = false;

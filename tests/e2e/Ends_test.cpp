@@ -1,5 +1,6 @@
 // The real zorbel ended from outside in every state it can wait in: a blocked open or read, a
-// terminal that stopped reading, a terminal that hangs up; and stopped during a copy.
+// terminal that stopped reading, a terminal that hangs up, a standard output or error nobody
+// reads; by each signal that ends a program by default; and stopped during a copy.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -32,7 +33,7 @@ const EndingSignal kEndingSignals[] = {
     {"Sigterm", SIGTERM}, {"Sighup", SIGHUP}, {"Sigquit", SIGQUIT}};
 
 // The program ended by itself with 128 + n, handing the terminal back in cooked mode.
-void ExpectOrderlyEnd(PtyScreen& screen, int signal) {
+void ExpectEndBySignal(PtyScreen& screen, int signal) {
   const auto exit = screen.WaitForExit(kEndGuard);
   ASSERT_TRUE(exit.has_value()) << "still running after the signal\n" << screen.ScreenText();
   EXPECT_TRUE(exit->exited) << "killed by signal " << exit->signal;
@@ -40,7 +41,22 @@ void ExpectOrderlyEnd(PtyScreen& screen, int signal) {
   const termios settings = screen.TerminalSettings();
   EXPECT_NE(settings.c_lflag & ECHO, 0u) << "echo is back on";
   EXPECT_NE(settings.c_lflag & ICANON, 0u) << "line editing is back on";
-  EXPECT_NE(screen.Output().rfind("\x1b[?7h"), std::string::npos) << "autowrap handed back";
+  EXPECT_NE(settings.c_lflag & ISIG, 0u) << "the signal keys are back on";
+}
+
+// As ExpectEndBySignal, the screen's modes handed back too: each mode the screen set (the
+// scroll region, autowrap off) is undone after the last time it was set.
+void ExpectOrderlyEnd(PtyScreen& screen, int signal) {
+  ExpectEndBySignal(screen, signal);
+  const std::string& output = screen.Output();
+  const std::size_t region = output.rfind("\x1b[1;24r");
+  const std::size_t noWrap = output.rfind("\x1b[?7l");
+  ASSERT_NE(region, std::string::npos) << "the screen was opened";
+  ASSERT_NE(noWrap, std::string::npos);
+  const std::size_t regionReset = output.rfind("\x1b[r");
+  const std::size_t wrap = output.rfind("\x1b[?7h");
+  EXPECT_TRUE(regionReset != std::string::npos && regionReset > region) << "scroll region reset";
+  EXPECT_TRUE(wrap != std::string::npos && wrap > noWrap) << "autowrap handed back";
 }
 
 void MakeFifo(const RunFolder& folder, const std::string& name) {
@@ -113,6 +129,89 @@ TEST_P(BlockedEnd, ReadingTheTerminalAsTheTable) {
 
 INSTANTIATE_TEST_SUITE_P(Signals, BlockedEnd, ::testing::ValuesIn(kEndingSignals),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Every signal that ends a program by default, but SIGINT (Ctrl+Break), SIGPIPE and SIGXFSZ
+// (ignored, so that writes fail instead) and the faults of a program itself.
+const EndingSignal kDefaultEnds[] = {
+    {"Sigterm", SIGTERM},     {"Sighup", SIGHUP},     {"Sigquit", SIGQUIT},
+    {"Sigusr1", SIGUSR1},     {"Sigusr2", SIGUSR2},   {"Sigalrm", SIGALRM},
+    {"Sigvtalrm", SIGVTALRM}, {"Sigprof", SIGPROF},   {"Sigxcpu", SIGXCPU},
+    {"Sigpwr", SIGPWR},       {"Sigio", SIGIO},       {"Sigstkflt", SIGSTKFLT},
+    {"Sigrtmin", SIGRTMIN},   {"Sigrtmax", SIGRTMAX},
+};
+
+ZORBEL_SUITE_ON_EACH_BUILD(DefaultEnd);
+
+// None of them leaves the terminal raw, without autowrap or with its scroll region set.
+TEST_P(DefaultEnd, EverySignalThatEndsAProgramHandsTheTerminalBack) {
+  for (const EndingSignal& ending : kDefaultEnds) {
+    SCOPED_TRACE(ending.name);
+    RunFolder folder;
+    PtyScreen screen(ZorbelIn(folder));
+    ASSERT_TRUE(WaitForPrompt(screen, 7, kTablePrompt)) << screen.ScreenText();
+    screen.SendSignal(ending.signal);
+    ExpectOrderlyEnd(screen, ending.signal);
+  }
+}
+
+// Stop signals for the waits outside the screen: plain ones and one that only the wider set
+// catches.
+const EndingSignal kStreamStops[] = {
+    {"Sigterm", SIGTERM}, {"Sighup", SIGHUP}, {"Sigusr1", SIGUSR1}};
+
+ZORBEL_SUITE_ON_EACH_BUILD(FullStreamEnd);
+
+// The keys come from the terminal and the screen goes to a pipe nobody reads, so that the last
+// screen waits to be written, the terminal already handed back: a stop ends that wait. A stop
+// that ends the dialogue at a prompt gives the last screen up instead of waiting for the pipe.
+TEST_P(FullStreamEnd, AStopEndsTheLastScreenWaitingForAFullStandardOutput) {
+  for (const bool atThePrompt : {false, true}) {
+    for (const EndingSignal& stop : kStreamStops) {
+      SCOPED_TRACE(std::string(stop.name) + (atThePrompt ? " at the prompt" : " after the copy"));
+      RunFolder folder;
+      const DbfTable table = SampleTable(4);
+      folder.Write("table.dbf", table.Bytes());
+      FullPipe output;
+      PtyLaunch launch = ZorbelIn(folder);
+      launch.standardOutputFd = output.fds[1];
+      PtyScreen screen(launch);
+      // The notice that the screen goes elsewhere, on the terminal.
+      ASSERT_TRUE(
+          screen.WaitUntil([&] { return screen.Output().find('\n') != std::string::npos; }));
+      if (!atThePrompt) {
+        TypeLine(screen, "table.dbf");
+        TypeLine(screen, "out.txt");
+        ASSERT_TRUE(screen.WaitUntil([&] {
+          return folder.Read("out.txt") == table.ExpectedText();
+        })) << "the copy did not end";
+      }
+      ASSERT_TRUE(screen.WaitUntil([&] { return screen.ProcessState() == 'S'; }));
+      EXPECT_EQ(screen.TerminalSettings().c_lflag & ICANON, atThePrompt ? 0u : ICANON)
+          << "raw at the prompt, handed back before the last screen";
+      screen.SendSignal(stop.signal);
+      ExpectEndBySignal(screen, stop.signal);
+    }
+  }
+}
+
+// The screen goes to a file and the notice saying so to a standard error nobody reads: the
+// terminal is raw while the notice waits; a stop ends the wait and hands the terminal back.
+TEST_P(FullStreamEnd, AStopEndsTheNoticeWaitingForAFullStandardError) {
+  for (const EndingSignal& stop : kStreamStops) {
+    SCOPED_TRACE(stop.name);
+    RunFolder folder;
+    FullPipe error;
+    PtyLaunch launch = ZorbelIn(folder);
+    launch.standardOutputFile = folder.PathOf("screen.txt");
+    launch.standardErrorFd = error.fds[1];
+    PtyScreen screen(launch);
+    ASSERT_TRUE(screen.WaitUntil([&] {
+      return (screen.TerminalSettings().c_lflag & ICANON) == 0 && screen.ProcessState() == 'S';
+    })) << "raw mode never came";
+    screen.SendSignal(stop.signal);
+    ExpectEndBySignal(screen, stop.signal);
+  }
+}
 
 // Types the names of long.dbf and out.txt and waits until records are counted.
 bool StartLongCopy(PtyScreen& screen) {

@@ -81,6 +81,9 @@ std::vector<WindowsCase> Cases() {
   add("MissingTable", deleted, {"missing.dbf", "out.txt"});
   add("MissingFolder", deleted, {"table.dbf", "nofolder/out.txt"});
   add("OutputIsTheTable", deleted, {"table.dbf", "./table.dbf"});
+  // Arguments reach the file system as Unicode, and the messages name them as given.
+  add("UnicodeOutputName", deleted, {"table.dbf", "sortie-\xC3\xA9t\xC3\xA9.txt"});
+  add("UnicodeMissingTable", deleted, {"\xC3\x89T\xC3\x89.dbf", "out.txt"});
   add("UsageError", deleted, {"--no-such-option"});
   add("Help", deleted, {"--help"});
   add("Version", deleted, {"--version"});

@@ -86,6 +86,25 @@ class RunFolder {
   std::filesystem::path path_;
 };
 
+// A pipe whose buffer is full: a blocking write to its write end waits until someone reads.
+struct FullPipe {
+  int fds[2] = {-1, -1};
+  FullPipe() {
+    if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+    const int flags = fcntl(fds[1], F_GETFL);
+    fcntl(fds[1], F_SETFL, flags | O_NONBLOCK);
+    const std::string chunk(4096, 'x');
+    while (write(fds[1], chunk.data(), chunk.size()) > 0) {
+    }
+    // Blocking again, as the child's standard stream would be.
+    fcntl(fds[1], F_SETFL, flags);
+  }
+  ~FullPipe() {
+    close(fds[0]);
+    close(fds[1]);
+  }
+};
+
 inline PtyLaunch ZorbelIn(const RunFolder& folder, int columns = 80, int rows = 25,
                           const std::string& program = ZORBEL_BINARY) {
   PtyLaunch launch;

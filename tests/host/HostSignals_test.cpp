@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <stdexcept>
@@ -18,7 +19,7 @@ std::vector<int> ReadSignals(int fd) {
   pollfd ready{fd, POLLIN, 0};
   // The handler has run when raise returns; the poll is only a guard.
   if (poll(&ready, 1, 5000) <= 0) return signals;
-  unsigned char bytes[16];
+  unsigned char bytes[256];
   ssize_t count = read(fd, bytes, sizeof bytes);
   for (ssize_t i = 0; i < count; ++i)
     signals.push_back(bytes[i]);
@@ -33,14 +34,33 @@ struct sigaction Disposition(int signal) {
 
 TEST(HostSignalsTest, CaughtSignalsArriveThroughThePipeInOrder) {
   HostSignals signals;
-  for (int signal : HostSignals::kCaught)
-    ASSERT_EQ(raise(signal), 0);
-  EXPECT_EQ(ReadSignals(signals.ReadFd()),
-            (std::vector<int>{SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGWINCH, SIGCONT, SIGTSTP}));
+  const std::vector<int> caught = HostSignals::Caught(HostSignals::Use::kDialogue);
+  for (int signal : caught)
+    ASSERT_EQ(raise(signal), 0) << signal;
+  EXPECT_EQ(ReadSignals(signals.ReadFd()), caught);
   // Drained and non-blocking: nothing more to read, and reading does not wait.
   unsigned char byte;
   EXPECT_EQ(read(signals.ReadFd(), &byte, 1), -1);
   EXPECT_EQ(errno, EAGAIN);
+}
+
+// Each signal that ends a program by default ends the dialogue through the handler, so that the
+// terminal is handed back; SIGINT is the Ctrl+Break key there, the faults are the program's own,
+// and SIGPIPE and SIGXFSZ are ignored.
+TEST(HostSignalsTest, TheTerminatingSignalsAreThoseThatEndAProgramByDefault) {
+  std::vector<int> expected = {SIGHUP,    SIGQUIT, SIGUSR1,   SIGUSR2, SIGALRM, SIGTERM,
+                               SIGSTKFLT, SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR};
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal)
+    expected.push_back(signal);
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(HostSignals::Terminating(HostSignals::Use::kDialogue), expected);
+  expected.push_back(SIGINT);
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(HostSignals::Terminating(HostSignals::Use::kCommandLine), expected);
+  EXPECT_EQ(HostSignals::Caught(HostSignals::Use::kCommandLine), expected);
+  expected.insert(expected.end(), {SIGWINCH, SIGCONT, SIGTSTP});
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(HostSignals::Caught(HostSignals::Use::kDialogue), expected);
 }
 
 TEST(HostSignalsTest, WritingToAClosedPipeFailsInsteadOfEndingTheProgram) {
@@ -55,21 +75,19 @@ TEST(HostSignalsTest, WritingToAClosedPipeFailsInsteadOfEndingTheProgram) {
 }
 
 TEST(HostSignalsTest, PreviousDispositionsComeBack) {
+  std::vector<int> touched = HostSignals::Caught(HostSignals::Use::kDialogue);
+  touched.insert(touched.end(), HostSignals::kIgnored.begin(), HostSignals::kIgnored.end());
   std::vector<struct sigaction> before;
-  for (int signal : HostSignals::kCaught)
-    before.push_back(Disposition(signal));
-  for (int signal : HostSignals::kIgnored)
+  for (int signal : touched)
     before.push_back(Disposition(signal));
   {
     HostSignals signals;
-    EXPECT_NE(Disposition(SIGINT).sa_handler, before[0].sa_handler);
+    for (std::size_t i = 0; i < touched.size(); ++i) {
+      EXPECT_NE(Disposition(touched[i]).sa_handler, before[i].sa_handler) << touched[i];
+    }
   }
-  std::size_t index = 0;
-  for (int signal : HostSignals::kCaught) {
-    EXPECT_EQ(Disposition(signal).sa_handler, before[index++].sa_handler) << signal;
-  }
-  for (int signal : HostSignals::kIgnored) {
-    EXPECT_EQ(Disposition(signal).sa_handler, before[index++].sa_handler) << signal;
+  for (std::size_t i = 0; i < touched.size(); ++i) {
+    EXPECT_EQ(Disposition(touched[i]).sa_handler, before[i].sa_handler) << touched[i];
   }
 }
 
@@ -83,9 +101,21 @@ TEST(HostSignalsTest, OnlyOneAtATime) {
 
 TEST(HostSignalsTest, OnlyTheTerminatingSignalsInterruptTheCallTheyLandOn) {
   HostSignals signals;
-  for (int signal : HostSignals::kCaught) {
-    const bool terminating = signal == SIGTERM || signal == SIGHUP || signal == SIGQUIT;
-    EXPECT_EQ((Disposition(signal).sa_flags & SA_RESTART) == 0, terminating) << signal;
+  const std::vector<int> terminating = HostSignals::Terminating(HostSignals::Use::kDialogue);
+  for (int signal : HostSignals::Caught(HostSignals::Use::kDialogue)) {
+    const bool ends =
+        std::find(terminating.begin(), terminating.end(), signal) != terminating.end();
+    EXPECT_EQ((Disposition(signal).sa_flags & SA_RESTART) == 0, ends) << signal;
+  }
+}
+
+// Each is kept as the one that ends the run, the real-time ones and the highest number too.
+TEST(HostSignalsTest, EveryTerminatingSignalRequestsTheEnd) {
+  for (int signal : HostSignals::Terminating(HostSignals::Use::kDialogue)) {
+    HostSignals signals;
+    ASSERT_EQ(raise(signal), 0) << signal;
+    EXPECT_EQ(HostSignals::TerminationSignal(), signal);
+    EXPECT_EQ(ReadSignals(signals.ReadFd()), (std::vector<int>{signal}));
   }
 }
 
@@ -106,27 +136,27 @@ TEST(HostSignalsTest, TheFirstTerminatingSignalIsKeptUntilTheHandlersGo) {
   EXPECT_EQ(HostSignals::TerminationSignal(), 0);
 }
 
-// On the command line SIGINT, SIGTERM, SIGHUP and SIGQUIT each stop the copy, and every other
+// On the command line every terminating signal, SIGINT too, stops the copy, and every other
 // signal keeps what it did: Ctrl+Z still stops the program, a resize is nothing to it.
 TEST(HostSignalsTest, TheCommandLineCatchesOnlyItsStopSignalsAndEachOneInterrupts) {
+  const std::vector<int> all = HostSignals::Caught(HostSignals::Use::kDialogue);
+  const std::vector<int> stops = HostSignals::Caught(HostSignals::Use::kCommandLine);
   std::vector<struct sigaction> before;
-  for (int signal : HostSignals::kCaught)
+  for (int signal : all)
     before.push_back(Disposition(signal));
   {
     HostSignals signals(HostSignals::Use::kCommandLine);
-    std::size_t index = 0;
-    for (int signal : HostSignals::kCaught) {
-      const struct sigaction now = Disposition(signal);
-      const bool stop =
-          signal == SIGINT || signal == SIGTERM || signal == SIGHUP || signal == SIGQUIT;
-      if (stop) {
-        EXPECT_NE(now.sa_handler, before[index].sa_handler) << signal;
-        EXPECT_EQ(now.sa_flags & SA_RESTART, 0) << signal;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+      const struct sigaction now = Disposition(all[i]);
+      if (std::find(stops.begin(), stops.end(), all[i]) != stops.end()) {
+        EXPECT_NE(now.sa_handler, before[i].sa_handler) << all[i];
+        EXPECT_EQ(now.sa_flags & SA_RESTART, 0) << all[i];
       } else {
-        EXPECT_EQ(now.sa_handler, before[index].sa_handler) << signal;
+        EXPECT_EQ(now.sa_handler, before[i].sa_handler) << all[i];
       }
-      ++index;
     }
+    for (int signal : HostSignals::kHostChanges)
+      EXPECT_EQ(std::find(stops.begin(), stops.end(), signal), stops.end()) << signal;
     EXPECT_EQ(Disposition(SIGPIPE).sa_handler, SIG_IGN);
     EXPECT_EQ(Disposition(SIGXFSZ).sa_handler, SIG_IGN);
 
@@ -134,13 +164,12 @@ TEST(HostSignalsTest, TheCommandLineCatchesOnlyItsStopSignalsAndEachOneInterrupt
     EXPECT_EQ(HostSignals::TerminationSignal(), SIGINT) << "SIGINT stops the command line";
     ASSERT_EQ(raise(SIGHUP), 0);
     EXPECT_EQ(HostSignals::TerminationSignal(), SIGINT) << "the first one is kept";
-    ASSERT_EQ(raise(SIGQUIT), 0);
-    EXPECT_EQ(ReadSignals(signals.ReadFd()), (std::vector<int>{SIGINT, SIGHUP, SIGQUIT}));
+    ASSERT_EQ(raise(SIGUSR1), 0);
+    EXPECT_EQ(ReadSignals(signals.ReadFd()), (std::vector<int>{SIGINT, SIGHUP, SIGUSR1}));
   }
   EXPECT_EQ(HostSignals::TerminationSignal(), 0);
-  std::size_t index = 0;
-  for (int signal : HostSignals::kCaught) {
-    EXPECT_EQ(Disposition(signal).sa_handler, before[index++].sa_handler) << signal;
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    EXPECT_EQ(Disposition(all[i]).sa_handler, before[i].sa_handler) << all[i];
   }
   // The dialogue's set again after the command line's: SIGINT is a key there, not a stop.
   HostSignals dialogue;
@@ -149,32 +178,36 @@ TEST(HostSignalsTest, TheCommandLineCatchesOnlyItsStopSignalsAndEachOneInterrupt
 }
 
 // nohup and a background job start the program with stop signals ignored: they stay ignored,
-// in both uses, and are ignored again after the handlers go.
+// in both uses, every signal that would end the program included, and are ignored again after
+// the handlers go.
 TEST(HostSignalsTest, StopSignalsFoundIgnoredStayIgnored) {
   struct sigaction ignoring {};
   ignoring.sa_handler = SIG_IGN;
   sigemptyset(&ignoring.sa_mask);
   for (const auto use : {HostSignals::Use::kDialogue, HostSignals::Use::kCommandLine}) {
-    for (const int ignored : HostSignals::kKeptWhenIgnored) {
+    std::vector<int> stops = HostSignals::Terminating(use);
+    stops.push_back(SIGINT);
+    for (const int ignored : stops) {
+      SCOPED_TRACE(ignored);
       struct sigaction before {};
       ASSERT_EQ(sigaction(ignored, &ignoring, &before), 0);
       {
         HostSignals signals(use);
-        EXPECT_EQ(Disposition(ignored).sa_handler, SIG_IGN) << ignored;
+        EXPECT_EQ(Disposition(ignored).sa_handler, SIG_IGN);
         ASSERT_EQ(raise(ignored), 0);
-        EXPECT_EQ(HostSignals::TerminationSignal(), 0) << ignored;
+        EXPECT_EQ(HostSignals::TerminationSignal(), 0);
         // The other stop signals are still caught.
-        for (const int other : HostSignals::kCommandLineCaught) {
+        for (const int other : stops) {
           if (other != ignored) {
             EXPECT_NE(Disposition(other).sa_handler, SIG_IGN) << other;
           }
         }
-        ASSERT_EQ(raise(SIGTERM == ignored ? SIGHUP : SIGTERM), 0);
-        EXPECT_EQ(ReadSignals(signals.ReadFd()),
-                  (std::vector<int>{SIGTERM == ignored ? SIGHUP : SIGTERM}))
+        const int another = SIGTERM == ignored ? SIGHUP : SIGTERM;
+        ASSERT_EQ(raise(another), 0);
+        EXPECT_EQ(ReadSignals(signals.ReadFd()), (std::vector<int>{another}))
             << "nothing came through the pipe for the ignored signal";
       }
-      EXPECT_EQ(Disposition(ignored).sa_handler, SIG_IGN) << ignored;
+      EXPECT_EQ(Disposition(ignored).sa_handler, SIG_IGN);
       ASSERT_EQ(sigaction(ignored, &before, nullptr), 0);
     }
   }

@@ -60,6 +60,15 @@ inline DbfTable RecordsOfLength(uint16_t length) {
   return table;
 }
 
+// A table of no field and no record, as an npm package's tests keep one: 35 bytes, version byte
+// 0x0D (no known format), the list's end at byte 32 and a 0 after it, then the end marker.
+inline DbfTable NoFieldsOfAnUnknownVersion() {
+  DbfTable table;
+  table.version = 0x0D;
+  table.headerLengthField = 34;
+  return table;
+}
+
 // A table both forms fail on, and the whole lines the failure leaves in the output.
 struct FailingTable {
   const char* name;

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "table/RecordRules.h"
 #include "table/TableReader.h"
 
 namespace zorbel::testing {
@@ -17,7 +18,9 @@ class StringTableSource {
 
   uint8_t CountedByteRead() { return Next(); }
   uint8_t PlainByteRead() { return Next(); }
-  bool RecordFollows() { return at_ < bytes_.size() && bytes_[at_] != '\x1A'; }
+  bool RecordFollows() {
+    return at_ < bytes_.size() && !EndsRecords(static_cast<uint8_t>(bytes_[at_]));
+  }
   std::string_view RecordData() { return {}; }
 
  private:

@@ -8,17 +8,11 @@
 namespace zorbel::testing {
 
 // The layout of a table's bytes read through the table reader, without a file: the model alone.
-// `figures`, where given, receives the header's figures as the reader hands them on. Names are
-// decoded by the C library's iconv unless another decoder is given.
-inline TableLayout LayoutOf(const DbfTable& table, TableHeader* figures = nullptr,
+// Names are decoded by the C library's iconv unless another decoder is given.
+inline TableLayout LayoutOf(const DbfTable& table,
                             const TextDecoder& decoder = PosixTextDecoder()) {
   StringTableSource source(table.Bytes());
-  return ReadLayout(
-      source,
-      [figures](const TableHeader& header) {
-        if (figures != nullptr) *figures = header;
-      },
-      decoder);
+  return ReadLayout(source, decoder);
 }
 
 }  // namespace zorbel::testing

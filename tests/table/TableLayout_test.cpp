@@ -43,9 +43,8 @@ using testing::StringTableSource;
 TEST(TableLayoutModel, FieldsFollowEachOtherFromColumnOne) {
   DbfTable table;
   table.fields = {{"NAME", 'C', 10}, {"CITY", 'C', 8}, {"AGE", 'N', 3}};
-  TableHeader figures;
-  const TableLayout layout = LayoutOf(table, &figures);
-  EXPECT_EQ(figures.headerLength, layout.header.headerLength);
+  const TableLayout layout = LayoutOf(table);
+  EXPECT_EQ(layout.header.headerLength, table.HeaderLength());
   EXPECT_EQ(layout.versionName, "dBASE III");
   ASSERT_EQ(layout.fields.size(), 3u);
   const struct {
@@ -150,9 +149,7 @@ TEST(TableLayoutModel, FailuresOfTheHeader) {
   table.headerLengthField = 20;
   EXPECT_THROW(LayoutOf(table), LayoutFailure);
   StringTableSource cut(DbfTable{}.HeaderBytes().substr(0, 20));
-  EXPECT_THROW(ReadLayout(
-                   cut, [](const TableHeader&) {}, PosixTextDecoder()),
-               std::out_of_range);
+  EXPECT_THROW(ReadLayout(cut, PosixTextDecoder()), std::out_of_range);
 }
 
 // What a field's type says of its bytes.

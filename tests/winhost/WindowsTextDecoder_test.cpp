@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "support/TextDecoderCases.h"
 #include "table/CodePages.h"
 
 namespace zorbel {
@@ -24,28 +25,30 @@ TEST(WindowsTextDecoderTest, EveryCodePageWithANameIsKnown) {
   EXPECT_EQ(unknown, std::vector<int>{});
 }
 
-TEST(WindowsTextDecoderTest, DecodesOrTellsItCannot) {
+TEST(WindowsTextDecoderTest, DecodesAsTheOtherHostDoesOrTellsItCannot) {
   const WindowsTextDecoder decoder;
+  for (const auto& c : testing::TextDecoderCases())
+    EXPECT_EQ(decoder.ToUtf8(c.encoding, c.bytes), c.utf8) << c.encoding << " " << c.bytes;
+}
+
+// Windows' numbers for iconv's names: "CP" and the number, three Mac names, nothing else.
+TEST(WindowsTextDecoderTest, NamesTheCodePageByNumber) {
   const struct {
-    std::string encoding;
-    std::string bytes;
-    std::optional<std::string> utf8;
+    const char* encoding;
+    unsigned codePage;
   } cases[] = {
-      {"CP1252",
-       "stra\xDF"
-       "e",
-       "straße"},
-      {"CP866", "\x88\xAC\xEF", "Имя"},
-      {"CP932", "\x96\xBC\x91\x4F", "名前"},
-      {"MACINTOSH", "\x8A", "ä"},
-      {"CP932", "\x96", std::nullopt},  // a lead byte cut short
-      {"NO-SUCH-CODE-PAGE", "", std::nullopt},
-      {"CP", "", std::nullopt},
-      {"CP99999", "", std::nullopt},
-      {"CP1252", "", ""},
+      {"CP437", 437},
+      {"CP1252", 1252},
+      {"MACINTOSH", 10000},
+      {"MAC-CYRILLIC", 10007},
+      {"MAC-CENTRALEUROPE", 10029},
+      {"CP", 0},
+      {"CP12a", 0},
+      {"UTF-8", 0},
+      {"cp1252", 0},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(decoder.ToUtf8(c.encoding, c.bytes), c.utf8) << c.encoding << " " << c.bytes;
+    EXPECT_EQ(WindowsCodePageOf(c.encoding), c.codePage) << c.encoding;
 }
 
 }  // namespace

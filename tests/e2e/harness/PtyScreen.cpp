@@ -83,11 +83,14 @@ PtyScreen::PtyScreen(const PtyLaunch& launch)
     if (input < 0) Fail("open " + launch.standardInputFile);
   }
   int output = slave;
-  if (!launch.standardOutputFile.empty()) {
+  if (launch.standardOutputFd >= 0) {
+    output = launch.standardOutputFd;
+  } else if (!launch.standardOutputFile.empty()) {
     output =
         open(launch.standardOutputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (output < 0) Fail("open " + launch.standardOutputFile);
   }
+  const int error = launch.standardErrorFd >= 0 ? launch.standardErrorFd : slave;
 
   // Everything the child needs is made before the fork: after it, only async-signal-safe calls.
   std::vector<std::string> arguments{launch.program};
@@ -105,14 +108,14 @@ PtyScreen::PtyScreen(const PtyLaunch& launch)
     ioctl(slave, TIOCSCTTY, 0);
     dup2(input, STDIN_FILENO);
     dup2(output, STDOUT_FILENO);
-    dup2(slave, STDERR_FILENO);
+    dup2(error, STDERR_FILENO);
     if (directory != nullptr && chdir(directory) != 0) _exit(126);
     execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }
   close(slave);
   if (input != slave) close(input);
-  if (output != slave) close(output);
+  if (output != slave && output != launch.standardOutputFd) close(output);
   fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
 }
 

@@ -27,6 +27,8 @@ struct PtyLaunch {
   std::string workingDirectory;         // empty: the test's own
   std::string standardInputFile;        // empty: the terminal; else stdin is read from this file
   std::string standardOutputFile;       // empty: the terminal; else stdout replaces this file
+  int standardOutputFd = -1;            // not -1: stdout is this descriptor of the test's
+  int standardErrorFd = -1;             // not -1: stderr is this descriptor, else the terminal
   std::string term = "xterm-256color";  // TERM in the program's environment
   QueryAnswers answers = QueryAnswers::kDeviceAttributes;
 };

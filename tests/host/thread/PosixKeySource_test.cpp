@@ -55,6 +55,19 @@ class HangGuard {
   std::thread thread_;
 };
 
+// The keyboard's next read ends the program by the signal instead of giving a key.
+::testing::AssertionResult ReadEndsBy(Keyboard& keyboard, int signal) {
+  try {
+    const KeyPress key = keyboard.ReadKey();
+    return ::testing::AssertionFailure() << "ReadKey returned the key " << int{key.character};
+  } catch (const TerminationRequested& request) {
+    if (request.signal == signal) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "ended by signal " << request.signal;
+  } catch (const InputEnded&) {
+    return ::testing::AssertionFailure() << "the termination request never arrived";
+  }
+}
+
 class KeyboardReaderTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -194,21 +207,15 @@ TEST_F(KeyboardReaderSignalTest, SigintIsTheCtrlBreakKeyPress) {
   EXPECT_FALSE(keyboard_.KeyWaiting());
 }
 
-TEST_F(KeyboardReaderSignalTest, SigtermSighupAndSigquitRequestTermination) {
-  for (int signal : {SIGTERM, SIGHUP, SIGQUIT}) {
+// SIGTERM, SIGHUP, SIGQUIT and every other one that ends a program by default.
+TEST_F(KeyboardReaderSignalTest, EveryTerminatingSignalRequestsTermination) {
+  for (int signal : HostSignals::Terminating(HostSignals::Use::kDialogue)) {
     SCOPED_TRACE(signal);
     Keyboard keyboard;
     HangGuard guard(keyboard);
     PosixKeySource reader(keyboard, readFd_, std::make_unique<KeyDecoder>(), signals_.ReadFd());
     ASSERT_EQ(raise(signal), 0);
-    try {
-      keyboard.ReadKey();
-      ADD_FAILURE() << "ReadKey returned a key";
-    } catch (const TerminationRequested& request) {
-      EXPECT_EQ(request.signal, signal);
-    } catch (const InputEnded&) {
-      ADD_FAILURE() << "the termination request never arrived";
-    }
+    EXPECT_TRUE(ReadEndsBy(keyboard, signal));
   }
 }
 
@@ -254,6 +261,27 @@ TEST_F(KeyboardReaderSignalTest, ACallBegunAfterTheSignalIsInterrupted) {
   close(blocked[1]);
 }
 
+// After the hand-back the input is left to the shell, while a stop still interrupts the
+// program's last writes.
+TEST_F(KeyboardReaderSignalTest, InputLeftUnreadWhileSignalsAreStillServed) {
+  std::atomic<int> interruptions{0};
+  PosixKeySource reader(keyboard_, readFd_, std::make_unique<KeyDecoder>(), signals_.ReadFd(), {},
+                        [&](int) { ++interruptions; });
+  Type("a");
+  EXPECT_EQ(keyboard_.ReadKey(), (KeyPress{'a', 30, 0}));
+  reader.LeaveInputUnread();
+  Type("bc");
+  ASSERT_EQ(raise(SIGUSR1), 0);
+  EXPECT_TRUE(ReadEndsBy(keyboard_, SIGUSR1)) << "nothing read after the input was left";
+  reader.Stop();
+  EXPECT_GE(interruptions.load(), 1);
+  // Without waiting: a reader that took the bytes leaves the pipe empty.
+  ASSERT_EQ(fcntl(readFd_, F_SETFL, O_NONBLOCK), 0);
+  char typed[4] = {};
+  EXPECT_EQ(read(readFd_, typed, sizeof typed), 2) << "what was typed stays for the next reader";
+  EXPECT_EQ(std::string_view(typed, 2), "bc");
+}
+
 // A terminal that hangs up is SIGHUP, whether its signal comes first, later or never.
 TEST(KeyboardReaderHangUpTest, ATerminalThatHangsUpRequestsTerminationBySighup) {
   testing::PseudoTerminal pty;
@@ -269,14 +297,7 @@ TEST(KeyboardReaderHangUpTest, ATerminalThatHangsUpRequestsTerminationBySighup) 
   pty.Type("a");
   EXPECT_EQ(keyboard.ReadKey(), (KeyPress{'a', 30, 0}));
   pty.CloseMaster();
-  try {
-    keyboard.ReadKey();
-    ADD_FAILURE() << "ReadKey returned a key";
-  } catch (const TerminationRequested& request) {
-    EXPECT_EQ(request.signal, SIGHUP);
-  } catch (const InputEnded&) {
-    ADD_FAILURE() << "a hang-up was taken for the end of a redirected input";
-  }
+  EXPECT_TRUE(ReadEndsBy(keyboard, SIGHUP)) << "a hang-up is no end of a redirected input";
   reader.Stop();
 }
 

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <stdexcept>
 #include <string>
 
 #include "winhost/WideText.h"
@@ -15,11 +16,12 @@ class WindowsFolder {
   WindowsFolder() {
     wchar_t temporary[MAX_PATH + 1];
     ::GetTempPathW(MAX_PATH + 1, temporary);
-    for (unsigned attempt = 0;; ++attempt) {
+    for (unsigned attempt = 0; attempt < 1000; ++attempt) {
       path_ = Utf8FromWide(temporary) + "zorbel-" + std::to_string(::GetCurrentProcessId()) + "-" +
               std::to_string(attempt);
-      if (::CreateDirectoryW(WideFromUtf8(path_).c_str(), nullptr)) break;
+      if (::CreateDirectoryW(WideFromUtf8(path_).c_str(), nullptr)) return;
     }
+    throw std::runtime_error("no temporary folder could be made");
   }
   ~WindowsFolder() { Remove(path_); }
   WindowsFolder(const WindowsFolder&) = delete;
