@@ -14,6 +14,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "ZorbelSession.h"
@@ -96,7 +97,7 @@ class TmuxConsole {
  public:
   static constexpr auto kWaitLimit = 30s;
 
-  explicit TmuxConsole(const RunFolder& folder)
+  explicit TmuxConsole(const RunFolder& folder, int columns = 80, int rows = 25)
       : folder_(folder),
         socket_("zorbel-e2e-" + std::to_string(::getpid()) + "-" +
                 std::to_string(reinterpret_cast<std::uintptr_t>(this))) {
@@ -106,7 +107,8 @@ class TmuxConsole {
         " && WINEPREFIX=" + Quoted(prefix ? prefix : ZORBEL_SOURCE_DIR "/build/wine") +
         " WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml= wine " + Quoted(ZORBEL_WINDOWS_BINARY) +
         "; echo $? > console.status; sleep 60";
-    Tmux("new-session -d -x 80 -y 25 -s z " + Quoted(wine));
+    Tmux("new-session -d -x " + std::to_string(columns) + " -y " + std::to_string(rows) + " -s z " +
+         Quoted(wine));
   }
   ~TmuxConsole() { Tmux("kill-server"); }
 
@@ -185,6 +187,17 @@ TEST(WindowsDialogueOnWinesConsole, StartScreenAndAConversion) {
   EXPECT_EQ(console.Row(16), "                   │  Records Converted:  1,500 of  1,500 │");
   EXPECT_EQ(console.Row(23), "");
   EXPECT_EQ(folder.Read("out.txt"), table.ExpectedText());
+}
+
+TEST(WindowsDialogueOnWinesConsole, AConsoleSmallerThanTheScreenIsRefusedAtTheStart) {
+  for (const auto& [columns, rows] : {std::pair{79, 25}, std::pair{80, 24}}) {
+    SCOPED_TRACE(std::to_string(columns) + " x " + std::to_string(rows));
+    RunFolder folder;
+    TmuxConsole console(folder, columns, rows);
+    EXPECT_EQ(console.WaitForStatus(), 1) << console.Text();
+    EXPECT_EQ(console.Row(1), "zorbel needs a terminal of at least 80 columns and 25 rows")
+        << console.Text();
+  }
 }
 
 TEST(WindowsDialogueOnWinesConsole, CtrlCAtAPromptIsTheBreakEnd) {
