@@ -104,6 +104,7 @@ class MemoryFiles : public FileSystem {
   }
   std::optional<std::string> CurrentDirectory() override { return "/"; }
   std::size_t LongestPath() const override { return 4095; }
+  PathStyle Paths() const override { return PathStyle::kOneTree; }
 
   TransferResult WriteWithin(Handle handle, const char* bytes, std::size_t count,
                              std::chrono::milliseconds) override {

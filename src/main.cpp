@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "command/CommandLine.h"
-#include "dialogue/MainRoutine.h"
+#include "dialogue/Dialogue.h"
 #include "error/ExitStatus.h"
 #include "error/TerminationRequested.h"
 #include "host/DialogueNotices.h"
@@ -25,16 +25,11 @@
 #include "host/PosixTerminal.h"
 #include "host/RawMode.h"
 #include "host/StandardStreams.h"
-#include "input/PromptedInput.h"
 #include "keyboard/KeyDecoder.h"
-#include "keyboard/Keyboard.h"
 #include "keyboard/KittyProtocolProbe.h"
 #include "keyboard/TextKeyDecoder.h"
 #include "runtime/ChannelTable.h"
-#include "runtime/ProgramRunner.h"
-#include "runtime/TrapTable.h"
 #include "screen/MemoryTerminal.h"
-#include "screen/TextScreen.h"
 
 namespace {
 
@@ -74,30 +69,24 @@ int RunOnHost(const ClosedStandardStreams& closed) {
   }
   Terminal& terminal = tty ? static_cast<Terminal&>(*tty) : lastScreen;
 
-  Keyboard keyboard;
-  TextScreen screen(terminal, keyboard);
   PosixFileSystem files;
-  ChannelTable channels(files);
-  TrapTable traps(screen, keyboard, channels,
-                  EndSetting{.keyWait = inputIsTerminal && outputIsTerminal});
-  PromptedInput input(screen, [&traps] { traps.BreakEnd(); });
-  MainRoutine program(screen, input, channels, traps);
+  Dialogue dialogue(terminal, files, inputIsTerminal && outputIsTerminal);
 
   PosixKeySource reader(
-      keyboard, STDIN_FILENO, DecoderFor(inputIsTerminal, kitty.spoken), signals.ReadFd(),
+      dialogue.keyboard(), STDIN_FILENO, DecoderFor(inputIsTerminal, kitty.spoken),
+      signals.ReadFd(),
       [&rawMode, &tty](int signal) { AnswerHostChange(signal, rawMode, tty.get(), STDOUT_FILENO); },
       InterruptsThisThread(), kitty.typedAhead);
-  const std::array<int, 4> ownPipes = {signals.PipeFds()[0], signals.PipeFds()[1],
-                                       reader.WakePipeFds()[0], reader.WakePipeFds()[1]};
-  channels.RefuseHeldFiles(
+  const std::array<FileSystem::Handle, 4> ownPipes = {
+      signals.PipeFds()[0], signals.PipeFds()[1], reader.WakePipeFds()[0], reader.WakePipeFds()[1]};
+  dialogue.channels().RefuseHeldFiles(
       FilesHeldByTheDialogue(files, ownPipes, STDIN_FILENO, inputIsTerminal, STDOUT_FILENO));
   // Told once the keys are read raw, so that nothing typed after it is taken as a cooked line,
   // and with the reader serving the signals, so that a stop ends a wait for standard error.
   if (const auto notice = RedirectedScreenNotice(inputIsTerminal, outputIsTerminal))
     WriteUnlessStopped(files, STDERR_FILENO, *notice);
 
-  screen.OpenScreen();
-  const int status = RunProgram(traps, [&program] { program.Run(); });
+  const int status = dialogue.Run();
 
   // Handed back while the reader still interrupts a write to a terminal that stopped reading,
   // and so are the last writes: a stop then ends a wait for a standard output nobody reads.

@@ -17,7 +17,6 @@ std::string HostErrorWords(int error) {
     case EISDIR:
       return "a directory";
     case ENOSPC:
-    case EDQUOT:
       return "the medium is full";
     case EFBIG:
       return "file too large";
@@ -31,6 +30,11 @@ std::string HostErrorWords(int error) {
       return "too many links on the way";
     case EIO:
       return "an input or output error of the device";
+    // Another program holds the file (on Windows a sharing or lock violation).
+    case ETXTBSY:
+      return "the file is in use by another program";
+    case EILSEQ:
+      return "a name the file system does not take";
     default: {
       std::string words = std::strerror(error);
       if (!words.empty() && words[0] >= 'A' && words[0] <= 'Z')

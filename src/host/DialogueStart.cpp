@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <string_view>
-#include <vector>
 
 #include "host/TerminalSizeQuery.h"
 #include "platform/CommandHost.h"
@@ -22,21 +21,6 @@ std::optional<std::string> DialogueStartRefused(const ClosedStandardStreams& clo
   const std::optional<TerminalSize> size = QueryTerminalSize(output);
   if (!size || !HoldsScreen(*size)) return std::string(kTerminalTooSmallMessage);
   return std::nullopt;
-}
-
-HeldFiles FilesHeldByTheDialogue(FileSystem& files, std::span<const int> ownPipes, int input,
-                                 bool inputIsTerminal, int output) {
-  HeldFiles held;
-  const auto add = [&files](std::vector<FileIdentity>& to, int fd, auto takes) {
-    const FileSystem::FactsResult file = files.FactsOfHandle(fd);
-    if (file.error == 0 && takes(file.facts.kind)) to.push_back(file.facts.identity);
-  };
-  for (const int fd : ownPipes)
-    add(held.anyMode, fd, [](FileKind) { return true; });
-  if (!inputIsTerminal)
-    add(held.anyMode, input, [](FileKind kind) { return kind == FileKind::kDevice; });
-  add(held.forOutput, output, [](FileKind kind) { return kind == FileKind::kRegular; });
-  return held;
 }
 
 }  // namespace zorbel

@@ -42,7 +42,7 @@ void ThrowIfTerminationRequested() {
 
 FileSystem::OpenResult OpenWith(const std::string& path, int flags) {
   const int handle = RetryInterrupted([&] { return ::open(path.c_str(), flags | kOpenFlags); });
-  if (handle < 0) return Failed<FileSystem::OpenResult>(errno);
+  if (handle < 0) return Failed<FileSystem::OpenResult>(SeamErrorNumber(errno));
   FileSystem::OpenResult opened;
   opened.handle = handle;
   return opened;
@@ -56,7 +56,7 @@ FileKind KindOf(mode_t mode) {
 }
 
 FileSystem::FactsResult FactsOf(int result, const struct stat& status) {
-  if (result != 0) return Failed<FileSystem::FactsResult>(errno);
+  if (result != 0) return Failed<FileSystem::FactsResult>(SeamErrorNumber(errno));
   FileSystem::FactsResult looked;
   looked.facts.kind = KindOf(status.st_mode);
   looked.facts.identity = {static_cast<std::uint64_t>(status.st_dev),
@@ -66,13 +66,17 @@ FileSystem::FactsResult FactsOf(int result, const struct stat& status) {
 }
 
 FileSystem::TransferResult Transferred(ssize_t count) {
-  if (count < 0) return Failed<FileSystem::TransferResult>(errno);
+  if (count < 0) return Failed<FileSystem::TransferResult>(SeamErrorNumber(errno));
   FileSystem::TransferResult moved;
   moved.count = static_cast<std::size_t>(count);
   return moved;
 }
 
 }  // namespace
+
+int SeamErrorNumber(int posixError) noexcept {
+  return posixError == EDQUOT ? ENOSPC : posixError;
+}
 
 FileSystem::OpenResult PosixFileSystem::OpenForReading(const std::string& path) {
   // An open cannot be polled (a FIFO's waits for its other end): a request that came before
@@ -90,14 +94,15 @@ int PosixFileSystem::Create(const std::string& path) {
   if (signalFd_ >= 0) ThrowIfTerminationRequested();
   const int handle = RetryInterrupted(
       [&] { return ::open(path.c_str(), O_WRONLY | O_CREAT | kOpenFlags, kOrdinaryAttributes); });
-  if (handle < 0) return errno;
+  if (handle < 0) return SeamErrorNumber(errno);
   Close(handle);
   return 0;
 }
 
 int PosixFileSystem::CutTo(Handle handle, std::uint64_t length) {
   const auto to = static_cast<off_t>(length);
-  return RetryInterrupted([&] { return ::ftruncate(handle, to); }) == 0 ? 0 : errno;
+  return RetryInterrupted([&] { return ::ftruncate(handle, to); }) == 0 ? 0
+                                                                        : SeamErrorNumber(errno);
 }
 
 FileSystem::TransferResult PosixFileSystem::Read(Handle handle, char* buffer, std::size_t count) {
@@ -121,7 +126,7 @@ FileSystem::TransferResult PosixFileSystem::WriteWithin(Handle handle, const cha
   for (;;) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
-    pollfd ready{handle, POLLOUT, 0};
+    pollfd ready{static_cast<int>(handle), POLLOUT, 0};
     const int result = ::poll(&ready, 1, static_cast<int>(std::max<long>(left.count(), 0)));
     if (result < 0 && errno == EINTR) continue;
     if (result == 0) return Failed<TransferResult>(ETIMEDOUT);
@@ -138,21 +143,21 @@ FileSystem::TransferResult PosixFileSystem::WriteWithin(Handle handle, const cha
 
 FileSystem::PositionResult PosixFileSystem::NextWriteAt(Handle handle) {
   const int flags = ::fcntl(handle, F_GETFL);
-  if (flags < 0) return Failed<PositionResult>(errno);
+  if (flags < 0) return Failed<PositionResult>(SeamErrorNumber(errno));
   if ((flags & O_APPEND) != 0) {
     struct stat status {};
-    if (::fstat(handle, &status) != 0) return Failed<PositionResult>(errno);
+    if (::fstat(handle, &status) != 0) return Failed<PositionResult>(SeamErrorNumber(errno));
     return {static_cast<std::uint64_t>(status.st_size), 0};
   }
   const off_t at = ::lseek(handle, 0, SEEK_CUR);
-  if (at < 0) return Failed<PositionResult>(errno);
+  if (at < 0) return Failed<PositionResult>(SeamErrorNumber(errno));
   return {static_cast<std::uint64_t>(at), 0};
 }
 
 void PosixFileSystem::WaitUntilReady(Handle handle, short events) {
   if (signalFd_ < 0) return;
   for (;;) {
-    pollfd ready[2] = {{handle, events, 0}, {signalFd_, POLLIN, 0}};
+    pollfd ready[2] = {{static_cast<int>(handle), events, 0}, {signalFd_, POLLIN, 0}};
     // The signal's byte stays in the pipe, so a signal that came before the poll wakes it too.
     const int result = ::poll(ready, 2, -1);
     if (result < 0 && errno != EINTR) return;  // the call itself then tells what is wrong
@@ -169,7 +174,7 @@ void PosixFileSystem::WaitUntilReady(Handle handle, short events) {
 int PosixFileSystem::Close(Handle handle) {
   // Linux releases the descriptor even when close is interrupted; closing again could hit a
   // descriptor another open has reused, so EINTR counts as done.
-  if (::close(handle) == -1 && errno != EINTR) return errno;
+  if (::close(handle) == -1 && errno != EINTR) return SeamErrorNumber(errno);
   return 0;
 }
 

@@ -39,6 +39,7 @@ class PosixFileSystem : public FileSystem {
   std::optional<std::string> CurrentDirectory() override;
   // PATH_MAX less the terminating NUL.
   std::size_t LongestPath() const override;
+  PathStyle Paths() const override { return PathStyle::kOneTree; }
 
  private:
   // Returns once the handle is ready for the events; with no signal pipe at once.
@@ -46,6 +47,10 @@ class PosixFileSystem : public FileSystem {
 
   int signalFd_ = -1;
 };
+
+// The error number the file seam reports for a POSIX one: the seam knows the numbers of the C++
+// standard's <cerrno>, so a full quota is a full medium (ENOSPC).
+int SeamErrorNumber(int posixError) noexcept;
 
 // Every byte to the handle through the files, so that a stream nobody reads never holds the
 // program past a stop: a stop signal that comes while it waits throws TerminationRequested. Once

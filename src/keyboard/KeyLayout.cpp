@@ -141,7 +141,73 @@ constexpr std::array<NamedKeyCodes, 23> kNamedKeyCodes{{
 
 static_assert(kNamedKeyCodes.size() == static_cast<std::size_t>(NamedKey::kBackTab) + 1);
 
+// What a key gives, as character code and scan code; `given` false: no key press.
+struct Code {
+  uint8_t character = 0;
+  uint8_t scanCode = 0;
+  bool given = false;
+};
+
+constexpr Code Gives(uint8_t character, uint8_t scanCode) {
+  return Code{character, scanCode, true};
+}
+constexpr Code kNoKey{};
+
+// A PcKey by itself and with each shift key, as a PC gives it (Ctrl before Alt before Shift).
+// extraFlags: flags the key press carries whatever is held.
+struct KeyRow {
+  Code plain;
+  Code shifted;
+  Code ctrl;
+  Code alt;
+  uint8_t extraFlags;
+};
+
+// Indexed by PcKey.
+// clang-format off
+constexpr std::array<KeyRow, 23> kPcKeyRows{{
+    {Gives(13, 28), Gives(13, 28), Gives(10, 28), Gives(0, 28), 0},    // Enter
+    {Gives(9, 15), Gives(0, 15), Gives(0, 148), Gives(0, 165), 0},     // Tab
+    {Gives(8, 14), Gives(8, 14), Gives(127, 14), Gives(0, 14), 0},     // Backspace
+    {Gives(27, 1), Gives(27, 1), Gives(27, 1), Gives(0, 1), 0},        // Esc
+    // Pause is Ctrl with Num Lock to a PC; Ctrl+Pause is Ctrl+Break, the empty key code.
+    {Gives(0, scan::kNumLock), Gives(0, scan::kNumLock), Gives(0, 0),
+     Gives(0, scan::kNumLock), shift::kCtrl},
+    {kNoKey, kNoKey, Gives(0, scan::kNumLock), kNoKey, 0},             // Num Lock
+    {kNoKey, kNoKey, Gives(0, scan::kCtrlPrtSc), kNoKey, 0},           // Print Screen
+    // The keypad's characters, which a PC gives only without Ctrl and Alt.
+    {Gives('0', 82), Gives('0', 82), kNoKey, kNoKey, 0},
+    {Gives('1', 79), Gives('1', 79), kNoKey, kNoKey, 0},
+    {Gives('2', 80), Gives('2', 80), kNoKey, kNoKey, 0},
+    {Gives('3', 81), Gives('3', 81), kNoKey, kNoKey, 0},
+    {Gives('4', 75), Gives('4', 75), kNoKey, kNoKey, 0},
+    {Gives('5', 76), Gives('5', 76), kNoKey, kNoKey, 0},
+    {Gives('6', 77), Gives('6', 77), kNoKey, kNoKey, 0},
+    {Gives('7', 71), Gives('7', 71), kNoKey, kNoKey, 0},
+    {Gives('8', 72), Gives('8', 72), kNoKey, kNoKey, 0},
+    {Gives('9', 73), Gives('9', 73), kNoKey, kNoKey, 0},
+    {Gives('.', 83), Gives('.', 83), kNoKey, kNoKey, 0},
+    {Gives('/', 53), Gives('/', 53), kNoKey, kNoKey, shift::kExtended},
+    {Gives('*', 55), Gives('*', 55), kNoKey, kNoKey, 0},
+    {Gives('-', 74), Gives('-', 74), kNoKey, kNoKey, 0},
+    {Gives('+', 78), Gives('+', 78), kNoKey, kNoKey, 0},
+    {Gives(13, 28), Gives(13, 28), Gives(10, 28), Gives(0, 166), shift::kExtended},  // Enter
+}};
+// clang-format on
+
+static_assert(kPcKeyRows.size() == static_cast<std::size_t>(PcKey::kKeypadEnter) + 1);
+
 }  // namespace
+
+std::optional<KeyPress> KeyOfPcKey(PcKey key, uint8_t shiftFlags) noexcept {
+  const KeyRow& row = kPcKeyRows[static_cast<std::size_t>(key)];
+  const Code& code = (shiftFlags & shift::kCtrl)    ? row.ctrl
+                     : (shiftFlags & shift::kAlt)   ? row.alt
+                     : (shiftFlags & shift::kShift) ? row.shifted
+                                                    : row.plain;
+  if (!code.given) return std::nullopt;
+  return KeyPress{code.character, code.scanCode, static_cast<uint8_t>(shiftFlags | row.extraFlags)};
+}
 
 std::optional<KeyPress> KeyOfByte(uint8_t byte) noexcept {
   if (byte >= kByteKeys.size()) return std::nullopt;
@@ -178,6 +244,13 @@ std::optional<KeyPress> KeyOfMainBlockKey(char plain, uint8_t shiftFlags) noexce
       ((shiftFlags & shift::kShift) != 0) != (letter && (shiftFlags & shift::kCapsLock));
   return KeyPress{static_cast<uint8_t>(shifted ? cap->shifted : cap->plain), cap->scanCode,
                   shiftFlags};
+}
+
+std::optional<char> MainBlockKeyAt(uint8_t scanCode) noexcept {
+  const auto* cap = std::find_if(kKeyCaps.begin(), kKeyCaps.end(),
+                                 [scanCode](const KeyCap& c) { return c.scanCode == scanCode; });
+  if (cap == kKeyCaps.end()) return std::nullopt;
+  return cap->plain;
 }
 
 std::optional<uint8_t> ModifierFlags(int parameter) noexcept {

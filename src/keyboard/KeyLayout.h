@@ -37,6 +37,40 @@ enum class NamedKey : uint8_t {
   kBackTab,
 };
 
+// Keys whose key press the shift keys change in ways the main block's do not, named as a PC
+// keyboard has them; each host finds them by its own key numbers.
+enum class PcKey : uint8_t {
+  kEnter,
+  kTab,
+  kBackspace,
+  kEsc,
+  kPause,
+  kNumLock,
+  kPrintScreen,
+  kKeypad0,  // the keypad's digits 0-9 follow in order
+  kKeypad1,
+  kKeypad2,
+  kKeypad3,
+  kKeypad4,
+  kKeypad5,
+  kKeypad6,
+  kKeypad7,
+  kKeypad8,
+  kKeypad9,
+  kKeypadDecimal,
+  kKeypadDivide,
+  kKeypadMultiply,
+  kKeypadMinus,
+  kKeypadPlus,
+  kKeypadEnter,
+};
+
+// The key press of such a key pressed with these shift flags, as a PC gives it (Ctrl before Alt
+// before Shift): Pause is the pause combination, with Ctrl Ctrl+Break; Num Lock gives a key
+// press only with Ctrl (the pause too) and Print Screen only with Ctrl (Ctrl+PrtSc); the keypad
+// gives its characters (Num Lock on) only without Ctrl and Alt. None where a PC gives none.
+std::optional<KeyPress> KeyOfPcKey(PcKey key, uint8_t shiftFlags) noexcept;
+
 // The key of an ASCII byte typed by itself (byte below 0x80): the printable characters with
 // their key's scan code, the control bytes as the Ctrl keys or the real keys that send them.
 // None for a byte without a key.
@@ -55,6 +89,10 @@ std::optional<KeyPress> KeyOfCodePoint(char32_t codePoint) noexcept;
 // Alt its Alt scan code, else its character, shifted when Shift or, for a letter, Caps Lock
 // says so. The key press carries the flags as given. None for a character no key types.
 std::optional<KeyPress> KeyOfMainBlockKey(char plain, uint8_t shiftFlags) noexcept;
+
+// The unshifted character (US layout) of the main-block key with this scan code; none for a scan
+// code outside the main block's character keys.
+std::optional<char> MainBlockKeyAt(uint8_t scanCode) noexcept;
 
 // The shift flags an xterm modifier parameter stands for (1 none, 2 Shift, 3 Alt, 5 Ctrl and
 // their sums); none for a parameter outside 1-8.

@@ -12,59 +12,26 @@ namespace {
 constexpr int kFirstPrivateUse = 57344;
 constexpr int kLastPrivateUse = 63743;
 
-// What a key gives, as character code and scan code; `given` false: no key press.
-struct Code {
-  uint8_t character = 0;
-  uint8_t scanCode = 0;
-  bool given = false;
-};
-
-constexpr Code Gives(uint8_t character, uint8_t scanCode) {
-  return Code{character, scanCode, true};
-}
-constexpr Code kNoKey{};
-
-// A key by itself and with each shift key, as a PC gives it (Ctrl before Alt before Shift).
-// extraFlags: flags the key press carries whatever is held.
-struct KeyRow {
+// The protocol's numbers of the keys KeyOfPcKey knows.
+struct PcKeyNumber {
   int number;
-  Code plain;
-  Code shifted;
-  Code ctrl;
-  Code alt;
-  uint8_t extraFlags;
+  PcKey key;
 };
 
-// clang-format off
-constexpr std::array<KeyRow, 23> kKeyRows{{
-    {13, Gives(13, 28), Gives(13, 28), Gives(10, 28), Gives(0, 28), 0},      // Enter
-    {9, Gives(9, 15), Gives(0, 15), Gives(0, 148), Gives(0, 165), 0},        // Tab
-    {127, Gives(8, 14), Gives(8, 14), Gives(127, 14), Gives(0, 14), 0},      // Backspace
-    {27, Gives(27, 1), Gives(27, 1), Gives(27, 1), Gives(0, 1), 0},          // Esc
-    // Pause is Ctrl with Num Lock to a PC; Ctrl+Pause is Ctrl+Break, the empty key code.
-    {57362, Gives(0, scan::kNumLock), Gives(0, scan::kNumLock), Gives(0, 0),
-     Gives(0, scan::kNumLock), shift::kCtrl},
-    {57360, kNoKey, kNoKey, Gives(0, scan::kNumLock), kNoKey, 0},            // Num Lock
-    {57361, kNoKey, kNoKey, Gives(0, scan::kCtrlPrtSc), kNoKey, 0},          // Print Screen
-    // The keypad's characters, which a PC gives only without Ctrl and Alt.
-    {57399, Gives('0', 82), Gives('0', 82), kNoKey, kNoKey, 0},
-    {57400, Gives('1', 79), Gives('1', 79), kNoKey, kNoKey, 0},
-    {57401, Gives('2', 80), Gives('2', 80), kNoKey, kNoKey, 0},
-    {57402, Gives('3', 81), Gives('3', 81), kNoKey, kNoKey, 0},
-    {57403, Gives('4', 75), Gives('4', 75), kNoKey, kNoKey, 0},
-    {57404, Gives('5', 76), Gives('5', 76), kNoKey, kNoKey, 0},
-    {57405, Gives('6', 77), Gives('6', 77), kNoKey, kNoKey, 0},
-    {57406, Gives('7', 71), Gives('7', 71), kNoKey, kNoKey, 0},
-    {57407, Gives('8', 72), Gives('8', 72), kNoKey, kNoKey, 0},
-    {57408, Gives('9', 73), Gives('9', 73), kNoKey, kNoKey, 0},
-    {57409, Gives('.', 83), Gives('.', 83), kNoKey, kNoKey, 0},
-    {57410, Gives('/', 53), Gives('/', 53), kNoKey, kNoKey, shift::kExtended},
-    {57411, Gives('*', 55), Gives('*', 55), kNoKey, kNoKey, 0},
-    {57412, Gives('-', 74), Gives('-', 74), kNoKey, kNoKey, 0},
-    {57413, Gives('+', 78), Gives('+', 78), kNoKey, kNoKey, 0},
-    {57414, Gives(13, 28), Gives(13, 28), Gives(10, 28), Gives(0, 166), shift::kExtended},
+constexpr std::array<PcKeyNumber, 23> kPcKeyNumbers{{
+    {13, PcKey::kEnter},           {9, PcKey::kTab},
+    {127, PcKey::kBackspace},      {27, PcKey::kEsc},
+    {57362, PcKey::kPause},        {57360, PcKey::kNumLock},
+    {57361, PcKey::kPrintScreen},  {57399, PcKey::kKeypad0},
+    {57400, PcKey::kKeypad1},      {57401, PcKey::kKeypad2},
+    {57402, PcKey::kKeypad3},      {57403, PcKey::kKeypad4},
+    {57404, PcKey::kKeypad5},      {57405, PcKey::kKeypad6},
+    {57406, PcKey::kKeypad7},      {57407, PcKey::kKeypad8},
+    {57408, PcKey::kKeypad9},      {57409, PcKey::kKeypadDecimal},
+    {57410, PcKey::kKeypadDivide}, {57411, PcKey::kKeypadMultiply},
+    {57412, PcKey::kKeypadMinus},  {57413, PcKey::kKeypadPlus},
+    {57414, PcKey::kKeypadEnter},
 }};
-// clang-format on
 
 // The keypad's cursor keys (Num Lock off): the named keys, without the extended prefix that
 // marks the separate cursor block.
@@ -86,15 +53,6 @@ constexpr std::array<KeypadCursorKey, 10> kKeypadCursorKeys{{
     {57426, NamedKey::kDel},
 }};
 
-std::optional<KeyPress> KeyOfRow(const KeyRow& row, uint8_t shiftFlags) {
-  const Code& code = (shiftFlags & shift::kCtrl)    ? row.ctrl
-                     : (shiftFlags & shift::kAlt)   ? row.alt
-                     : (shiftFlags & shift::kShift) ? row.shifted
-                                                    : row.plain;
-  if (!code.given) return std::nullopt;
-  return KeyPress{code.character, code.scanCode, static_cast<uint8_t>(shiftFlags | row.extraFlags)};
-}
-
 }  // namespace
 
 std::optional<uint8_t> KittyModifierFlags(int parameter) noexcept {
@@ -113,9 +71,9 @@ std::optional<uint8_t> KittyModifierFlags(int parameter) noexcept {
 }
 
 std::optional<KeyPress> KittyKeyPress(int number, uint8_t shiftFlags) noexcept {
-  const auto* row = std::find_if(kKeyRows.begin(), kKeyRows.end(),
-                                 [number](const KeyRow& r) { return r.number == number; });
-  if (row != kKeyRows.end()) return KeyOfRow(*row, shiftFlags);
+  const auto* pcKey = std::find_if(kPcKeyNumbers.begin(), kPcKeyNumbers.end(),
+                                   [number](const PcKeyNumber& k) { return k.number == number; });
+  if (pcKey != kPcKeyNumbers.end()) return KeyOfPcKey(pcKey->key, shiftFlags);
   const auto* cursor =
       std::find_if(kKeypadCursorKeys.begin(), kKeypadCursorKeys.end(),
                    [number](const KeypadCursorKey& k) { return k.number == number; });

@@ -21,6 +21,10 @@ struct FileIdentity {
   bool operator==(const FileIdentity&) const = default;
 };
 
+// How the host spells a complete path: one tree from "/" (POSIX: a typed drive prefix names
+// nothing), or drives ("C:\\dir\\file", Windows).
+enum class PathStyle { kOneTree, kDrives };
+
 enum class FileKind {
   kRegular,
   kDirectory,
@@ -37,7 +41,8 @@ struct FileFacts {
 // Every call that can fail says so with the host's error number (an errno value); 0 is success.
 class FileSystem {
  public:
-  using Handle = int;
+  // Wide enough for a POSIX descriptor and a Win32 HANDLE alike; a negative one is none.
+  using Handle = std::intptr_t;
 
   struct OpenResult {
     Handle handle = -1;
@@ -89,6 +94,7 @@ class FileSystem {
   virtual std::optional<std::string> CurrentDirectory() = 0;
   // The longest complete path the host takes, in bytes.
   virtual std::size_t LongestPath() const = 0;
+  virtual PathStyle Paths() const = 0;
 };
 
 // A host handle, closed quietly when its owner goes unless closed before; a borrowed one (a

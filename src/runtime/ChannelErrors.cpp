@@ -35,7 +35,6 @@ constexpr HostErrorRow kRows[] = {
     {ENFILE,       {{kFileNotFound,        kTooManyFiles,        kTooManyFiles,        kOther,               kOther}}},
     // The directory can hold no further entry.
     {ENOSPC,       {{kOther,               kOther,               kTooManyFiles,        kOther,               kOther}}},
-    {EDQUOT,       {{kOther,               kOther,               kTooManyFiles,        kOther,               kOther}}},
     {ENAMETOOLONG, {{kBadFileName,         kBadFileName,         kBadFileName,         kOther,               kOther}}},
     {EILSEQ,       {{kBadFileName,         kBadFileName,         kBadFileName,         kOther,               kOther}}},
     // Unit not present.
@@ -61,7 +60,7 @@ int RunErrorForHostError(int hostError, HostStep step) noexcept {
 }
 
 bool IsMediumFull(int hostError) noexcept {
-  return hostError == ENOSPC || hostError == EDQUOT || hostError == EFBIG;
+  return hostError == ENOSPC || hostError == EFBIG;
 }
 
 }  // namespace zorbel

@@ -280,7 +280,7 @@ void ChannelTable::OpenChannel(std::string_view name, int number, int mode) {
   std::string path;
   if (!deviceName)
     path = FormCompletePath(
-        name, [this] { return files_.CurrentDirectory(); }, files_.LongestPath());
+        name, [this] { return files_.CurrentDirectory(); }, files_.LongestPath(), files_.Paths());
 
   if (number < kLowestChannel || number > kHighestChannel) Raise(error::kBadFileNameOrNumber);
   if (Find(number) != nullptr) Raise(error::kFileAlreadyOpen);
@@ -399,6 +399,22 @@ void ChannelTable::CloseChannels(bool reporting) {
       if (reporting) throw;
     }
   }
+}
+
+HeldFiles FilesHeldByTheDialogue(FileSystem& files, std::span<const FileSystem::Handle> ownHandles,
+                                 FileSystem::Handle input, bool inputIsTerminal,
+                                 FileSystem::Handle output) {
+  HeldFiles held;
+  const auto add = [&files](std::vector<FileIdentity>& to, FileSystem::Handle handle, auto takes) {
+    const FileSystem::FactsResult file = files.FactsOfHandle(handle);
+    if (file.error == 0 && takes(file.facts.kind)) to.push_back(file.facts.identity);
+  };
+  for (const FileSystem::Handle handle : ownHandles)
+    add(held.anyMode, handle, [](FileKind) { return true; });
+  if (!inputIsTerminal)
+    add(held.anyMode, input, [](FileKind kind) { return kind == FileKind::kDevice; });
+  add(held.forOutput, output, [](FileKind kind) { return kind == FileKind::kRegular; });
+  return held;
 }
 
 }  // namespace zorbel

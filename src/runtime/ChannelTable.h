@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,14 @@ struct HeldFiles {
   std::vector<FileIdentity> anyMode;
   std::vector<FileIdentity> forOutput;
 };
+
+// The dialogue's own handles that a typed name could reach (/proc/self/fd/N, /dev/stdout), which
+// the channels must refuse: writing into a pipe of its own would signal or stop the program, a
+// redirected standard input that is a pipe or device carries the typed keys, and standard output
+// as a file receives the final screen at the end, so it is held for output only.
+HeldFiles FilesHeldByTheDialogue(FileSystem& files, std::span<const FileSystem::Handle> ownHandles,
+                                 FileSystem::Handle input, bool inputIsTerminal,
+                                 FileSystem::Handle output);
 
 // Numbered sequential file channels (1-255), each with a 512-byte buffer. Every failure is
 // thrown as a RunError.

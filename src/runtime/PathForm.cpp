@@ -24,6 +24,14 @@ bool IsSeparator(char c) noexcept {
   return c == '/' || c == '\\';
 }
 
+bool HasDrive(std::string_view text) noexcept {
+  return text.size() >= 2 && IsAsciiLetter(text[0]) && text[1] == ':';
+}
+
+char DriveLetter(char letter) noexcept {
+  return static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+}
+
 bool HasBadCharacter(std::string_view text) noexcept {
   for (const char c : text) {
     if (static_cast<unsigned char>(c) < 0x20 || kForbidden.find(c) != std::string_view::npos) {
@@ -62,19 +70,35 @@ bool IsDeviceName(std::string_view name) noexcept {
 
 std::string FormCompletePath(std::string_view name,
                              const std::function<std::optional<std::string>()>& currentDirectory,
-                             std::size_t longestPath) {
-  // The one file system has no drives: "C:" is dropped.
+                             std::size_t longestPath, PathStyle style) {
+  const bool drives = style == PathStyle::kDrives;
+  // In one tree "C:" is dropped; with drives it names the drive.
   std::string_view rest = name;
-  if (rest.size() >= 2 && IsAsciiLetter(rest[0]) && rest[1] == ':') rest.remove_prefix(2);
+  char drive = 0;
+  if (HasDrive(rest)) {
+    if (drives) drive = DriveLetter(rest[0]);
+    rest.remove_prefix(2);
+  }
 
   std::vector<std::string> resolved;
-  if (rest.empty() || !IsSeparator(rest.front())) {
+  const bool relative = rest.empty() || !IsSeparator(rest.front());
+  // A name from the root still needs the current directory's drive where there are drives.
+  if (relative || (drives && drive == 0)) {
     const std::optional<std::string> current = currentDirectory();
-    if (!current || current->empty() || current->front() != '/') {
+    std::string_view tree = current ? std::string_view(*current) : std::string_view();
+    char currentDrive = 0;
+    if (drives && HasDrive(tree)) {
+      currentDrive = DriveLetter(tree[0]);
+      tree.remove_prefix(2);
+    }
+    if (tree.empty() || !IsSeparator(tree.front()) || (drives && currentDrive == 0)) {
       throw RunError(error::kDeviceUnavailable);
     }
-    for (const std::string_view part : SplitParts(std::string_view(*current).substr(1))) {
-      if (!part.empty()) resolved.emplace_back(part);
+    if (drive == 0) drive = currentDrive;
+    if (relative && drive == currentDrive) {
+      for (const std::string_view part : SplitParts(tree.substr(1))) {
+        if (!part.empty()) resolved.emplace_back(part);
+      }
     }
   }
 
@@ -95,20 +119,24 @@ std::string FormCompletePath(std::string_view name,
   if (!resolved.empty() && resolved.back().find_first_of(kWildcards) != std::string::npos) {
     throw RunError(error::kBadFileName);
   }
-  if (resolved.empty()) return std::string(1, '/');
+  const char separator = drives ? '\\' : '/';
   std::string path;
+  if (drives) path = {drive, ':'};
   for (const std::string& part : resolved) {
-    path += '/';
+    path += separator;
     path += part;
   }
+  if (resolved.empty()) path += separator;
   if (path.size() > longestPath) throw RunError(error::kBadFileName);
   return path;
 }
 
 std::string DirectoryOf(const std::string& completePath) {
-  const size_t slash = completePath.rfind('/');
-  if (slash == 0 || slash == std::string::npos) return "/";
-  return completePath.substr(0, slash);
+  const size_t root = completePath.find_first_of("/\\");
+  const size_t last = completePath.find_last_of("/\\");
+  if (root == std::string::npos) return "/";
+  if (last == root) return completePath.substr(0, root + 1);
+  return completePath.substr(0, last);
 }
 
 }  // namespace zorbel

@@ -45,4 +45,10 @@ std::string LastScreenTerminal::RenderText() const {
   return shown_ != nullptr ? ScreenRowsText(shown_->cells) : std::string();
 }
 
+std::optional<std::string> RedirectedScreenNotice(bool inputIsTerminal, bool outputIsTerminal) {
+  if (!inputIsTerminal || outputIsTerminal) return std::nullopt;
+  return "zorbel: the screen goes to standard output, which is no terminal, as text at the end; "
+         "type the table's name and the new file's name, each followed by Enter\n";
+}
+
 }  // namespace zorbel

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 
 #include "platform/Terminal.h"
@@ -45,5 +46,9 @@ class LastScreenTerminal : public Terminal {
  private:
   const ScreenImage* shown_ = nullptr;
 };
+
+// Said once on standard error when the keys come from the terminal but the screen goes
+// elsewhere: nothing shows on the terminal, and the program would look hung.
+std::optional<std::string> RedirectedScreenNotice(bool inputIsTerminal, bool outputIsTerminal);
 
 }  // namespace zorbel

@@ -7,8 +7,8 @@
 namespace zorbel {
 namespace {
 
-// The words a failure line gives after the file's name: a full quota reads as a full medium,
-// as both mean no more bytes go in; the rest come from the C library, in lower case.
+// The words a failure line gives after the file's name; the rest come from the C library, in
+// lower case.
 TEST(HostErrorWordsTest, PlainWordsForEachError) {
   const struct {
     int error;
@@ -20,7 +20,6 @@ TEST(HostErrorWordsTest, PlainWordsForEachError) {
       {EPERM, "permission denied"},
       {EISDIR, "a directory"},
       {ENOSPC, "the medium is full"},
-      {EDQUOT, "the medium is full"},
       {EFBIG, "file too large"},
       {EPIPE, "the reader went away"},
       {EROFS, "a read-only file system"},
@@ -28,7 +27,8 @@ TEST(HostErrorWordsTest, PlainWordsForEachError) {
       {ELOOP, "too many links on the way"},
       {EIO, "an input or output error of the device"},
       {EBUSY, "device or resource busy"},
-      {ETXTBSY, "text file busy"},
+      {ETXTBSY, "the file is in use by another program"},
+      {EILSEQ, "a name the file system does not take"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(HostErrorWords(c.error), c.words) << c.error;

@@ -11,6 +11,7 @@
 
 #include "host/PosixFileSystem.h"
 #include "platform/TerminalSize.h"
+#include "runtime/ChannelTable.h"
 #include "support/PseudoTerminal.h"
 #include "support/TemporaryFolder.h"
 
@@ -84,7 +85,7 @@ TEST(DialogueStart, FilesHeldByTheDialogue) {
   int keys[2];
   ASSERT_EQ(pipe2(own, O_CLOEXEC), 0);
   ASSERT_EQ(pipe2(keys, O_CLOEXEC), 0);
-  const std::array<int, 2> ownPipes = {own[0], own[1]};
+  const std::array<FileSystem::Handle, 2> ownPipes = {own[0], own[1]};
 
   const HeldFiles redirected = FilesHeldByTheDialogue(files, ownPipes, keys[0], false, file.handle);
   EXPECT_TRUE(Holds(redirected.anyMode, files, own[0]));

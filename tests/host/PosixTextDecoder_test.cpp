@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/TextDecoderCases.h"
 #include "table/CodePages.h"
 
 namespace zorbel {
@@ -34,31 +35,7 @@ TEST(IconvDecoderTest, EveryCodePageHasANameIconvTakes) {
 
 TEST(IconvDecoderTest, DecodesOrTellsItCannot) {
   const PosixTextDecoder decoder;
-  const struct {
-    std::string encoding;
-    std::string bytes;
-    std::optional<std::string> utf8;
-  } cases[] = {
-      {"CP1252",
-       "stra\xDF"
-       "e",
-       "straße"},
-      {"CP866", "\x88\xAC\xEF", "Имя"},
-      {"CP932", "\x96\xBC\x91\x4F", "名前"},
-      {"CP932", "\x96", std::nullopt},   // a lead byte cut short
-      {"CP1253", "\xFF", std::nullopt},  // a byte the code page leaves undefined
-      {"NO-SUCH-CODE-PAGE", "", std::nullopt},
-      {"CP1252", "", ""},
-      // Longer than one piece of the output buffer.
-      {"CP1252", std::string(300, '\xE9'),
-       [] {
-         std::string e;
-         for (int i = 0; i < 300; ++i)
-           e += "é";
-         return e;
-       }()},
-  };
-  for (const auto& c : cases)
+  for (const auto& c : testing::TextDecoderCases())
     EXPECT_EQ(decoder.ToUtf8(c.encoding, c.bytes), c.utf8) << c.encoding << " " << c.bytes;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "keyboard/TextKeyDecoder.h"
+#include "support/KeyPressText.h"
 
 namespace zorbel {
 namespace {
@@ -15,24 +16,9 @@ using namespace std::literals;
 using Clock = InputDecoder::Clock;
 using std::chrono::milliseconds;
 
-constexpr uint8_t S = shift::kShift;
-constexpr uint8_t C = shift::kCtrl;
-constexpr uint8_t A = shift::kAlt;
-constexpr uint8_t X = shift::kExtended;
-constexpr uint8_t N = shift::kNumLock;
-constexpr uint8_t L = shift::kCapsLock;
+using namespace key_flags;
 
 const Clock::time_point t0 = Clock::time_point{} + std::chrono::hours(1);
-
-// Key presses as "(character,scan,flags)" so that a failure shows every key.
-std::string Describe(const std::vector<KeyPress>& keys) {
-  std::string text;
-  for (const auto& key : keys) {
-    text += "(" + std::to_string(key.character) + "," + std::to_string(key.scanCode) + "," +
-            std::to_string(key.shiftFlags) + ")";
-  }
-  return text;
-}
 
 // Everything the bytes stand for, a pending ESC settled long after.
 std::vector<KeyPress> Decode(std::string_view bytes, KeyForms forms = KeyForms::kLegacy) {

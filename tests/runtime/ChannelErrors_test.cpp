@@ -41,7 +41,6 @@ constexpr Mapping kMappings[] = {
     {ENFILE,       kFileNotFound,        kTooManyFiles,        kTooManyFiles,        kPathFileAccessError, kDeviceIoError},
     // The directory can hold no further entry (a transfer meeting them is a full medium).
     {ENOSPC,       kFileNotFound,        kTooManyFiles,        kTooManyFiles,        kPathFileAccessError, kDeviceIoError},
-    {EDQUOT,       kFileNotFound,        kTooManyFiles,        kTooManyFiles,        kPathFileAccessError, kDeviceIoError},
     // Names the host cannot take.
     {ENAMETOOLONG, kBadFileName,         kBadFileName,         kBadFileName,         kPathFileAccessError, kDeviceIoError},
     {EILSEQ,       kBadFileName,         kBadFileName,         kBadFileName,         kPathFileAccessError, kDeviceIoError},
@@ -71,7 +70,7 @@ TEST(ChannelErrorsTest, EachHostErrorInEachStep) {
 }
 
 TEST(ChannelErrorsTest, AWriteRefusedForWantOfRoomIsAFullMedium) {
-  for (const int hostError : {ENOSPC, EDQUOT, EFBIG}) {
+  for (const int hostError : {ENOSPC, EFBIG}) {
     EXPECT_TRUE(IsMediumFull(hostError)) << hostError;
   }
   for (const int hostError : {0, EIO, EACCES, EROFS, EAGAIN, EINVAL, ENXIO}) {

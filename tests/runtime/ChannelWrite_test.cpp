@@ -235,7 +235,7 @@ TEST_F(ChannelWriteTest, AFullMediumAtTheCloseIsDiskFull) {
 
 TEST_F(ChannelWriteTest, RefusalsForWantOfRoomAreDiskFull) {
   WriteWholeFile(Out(), "");
-  for (const int hostError : {ENOSPC, EDQUOT, EFBIG}) {
+  for (const int hostError : {ENOSPC, EFBIG}) {
     FaultyFiles host;
     ChannelTable table(host);
     table.OpenChannel("out.txt", 2, kOut);

@@ -60,6 +60,77 @@ TEST(PathFormTest, FormsTheCompletePath) {
     EXPECT_EQ(Form(c.name), c.path) << c.name;
 }
 
+// Where the host has drives, the drive is part of the path and "\\" separates.
+TEST(PathFormTest, FormsThePathOnADriveWhereTheHostHasDrives) {
+  const struct {
+    std::string current;
+    std::string name;
+    std::string path;
+  } cases[] = {
+      {"C:\\work\\dir", "a.dbf", "C:\\work\\dir\\a.dbf"},
+      {"C:\\work\\dir", "c:a.dbf", "C:\\work\\dir\\a.dbf"},
+      {"C:\\work\\dir", "sub/../b/x.txt", "C:\\work\\dir\\b\\x.txt"},
+      {"C:\\work\\dir", "..\\..", "C:\\"},
+      {"C:\\work\\dir", "\\x\\y.dbf", "C:\\x\\y.dbf"},
+      {"C:\\work\\dir", "/x/y.dbf", "C:\\x\\y.dbf"},
+      {"C:\\work\\dir", "d:\\x\\y.dbf", "D:\\x\\y.dbf"},
+      // Another drive's own current directory is not known: its root.
+      {"C:\\work\\dir", "D:y.dbf", "D:\\y.dbf"},
+      {"C:\\work\\dir", "D:", "D:\\"},
+      {"C:\\", "a.dbf", "C:\\a.dbf"},
+      {"e:/Mixed/Case", "File.DBF", "E:\\Mixed\\Case\\File.DBF"},
+      {"C:\\work",
+       "\x81"
+       "ber.dbf",
+       "C:\\work\\\xC3\xBC"
+       "ber.dbf"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(FormCompletePath(
+                  c.name, [&] { return std::optional<std::string>(c.current); }, kLongestPath,
+                  PathStyle::kDrives),
+              c.path)
+        << c.current << " " << c.name;
+  }
+}
+
+TEST(PathFormTest, NeedsTheCurrentDriveForANameFromTheRoot) {
+  const auto errorOf = [](std::string_view name, std::optional<std::string> current) {
+    return RunErrorOf([&] {
+      FormCompletePath(
+          name, [&] { return current; }, kLongestPath, PathStyle::kDrives);
+    });
+  };
+  EXPECT_EQ(errorOf("\\x", std::nullopt), 68);
+  // A current directory without a drive (a network share) cannot complete a name.
+  EXPECT_EQ(errorOf("a.dbf", "\\\\server\\share"), 68);
+  EXPECT_EQ(errorOf("a.dbf", "/work"), 68);
+  EXPECT_EQ(errorOf("C:\\..", "C:\\work"), 64);
+  EXPECT_EQ(errorOf("C:\\x:y", "C:\\work"), 64);
+  int asked = 0;
+  EXPECT_EQ(FormCompletePath(
+                "D:\\x",
+                [&asked] {
+                  ++asked;
+                  return std::optional<std::string>();
+                },
+                kLongestPath, PathStyle::kDrives),
+            "D:\\x");
+  EXPECT_EQ(asked, 0);
+}
+
+TEST(PathFormTest, TheDirectoryOfAPathOfEitherStyle) {
+  const struct {
+    std::string path;
+    std::string directory;
+  } cases[] = {
+      {"/x/y.dbf", "/x"},        {"/y.dbf", "/"},       {"/", "/"},
+      {"C:\\x\\y.dbf", "C:\\x"}, {"C:\\y.dbf", "C:\\"}, {"C:\\", "C:\\"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(DirectoryOf(c.path), c.directory) << c.path;
+}
+
 TEST(PathFormTest, RefusesBadNamesWith64) {
   const std::string cases[] = {
       "a\"b",

@@ -370,5 +370,84 @@ TEST(MakeDeb, LintianReportsNoErrorAndNoWarning) {
 #endif
 #endif
 
+#if defined(ZORBEL_MINGW_OBJDUMP) && defined(ZORBEL_UNZIP)
+// The Windows build folder the targets work on: the one `make test` built, or a fresh one.
+fs::path WindowsFolder(const RunFolder& folder) {
+#ifdef ZORBEL_WINDOWS_FOLDER
+  static_cast<void>(folder);
+  return ZORBEL_WINDOWS_FOLDER;
+#else
+  return folder.path() / "windows";
+#endif
+}
+
+std::vector<std::string> WindowsMakeCommand(const RunFolder& folder, const std::string& target) {
+  return MakeCommand(target, ReleaseFolder(folder), {"WINDOWS=" + WindowsFolder(folder).string()});
+}
+
+// Every line of the text ends in CR LF, the last one too.
+::testing::AssertionResult EndsLinesWithCrLf(const std::string& text) {
+  if (text.empty() || text.back() != '\n') return ::testing::AssertionFailure() << "no last LF";
+  for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1)) {
+    if (at == 0 || text[at - 1] != '\r') {
+      return ::testing::AssertionFailure() << "a bare LF at byte " << at;
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// One file with no DLL beside it: it imports only Windows' own, and is loaded at a random
+// place (64-bit) with its data never run.
+TEST(MakeWindows, BuildsAStaticHardenedExeThatRunsUnderWine) {
+  RunFolder folder;
+  Succeeds(folder, WindowsMakeCommand(folder, "windows"), kBuildLimit);
+  const fs::path exe = WindowsFolder(folder) / "zorbel.exe";
+  const std::string headers = Succeeds(folder, {ZORBEL_MINGW_OBJDUMP, "-p", exe.string()});
+  for (const char* flag : {"HIGH_ENTROPY_VA", "DYNAMIC_BASE", "NX_COMPAT"})
+    EXPECT_NE(headers.find(flag), std::string::npos) << flag << " missing:\n" << headers;
+  const std::vector<std::string> system{"ADVAPI32.dll", "KERNEL32.dll", "msvcrt.dll"};
+  int imported = 0;
+  for (const std::string& line : LinesOf(headers)) {
+    const std::string::size_type at = line.find("DLL Name: ");
+    if (at == std::string::npos) continue;
+    ++imported;
+    const std::string dll = line.substr(at + 10);
+    EXPECT_NE(std::find(system.begin(), system.end(), dll), system.end()) << dll;
+  }
+  EXPECT_GT(imported, 0) << headers;
+  EXPECT_EQ(Succeeds(folder, {ZORBEL_WINE_RUN, exe.string(), "--version"}),
+            std::string(kVersionText));
+}
+
+TEST(MakeWindowsZip, HoldsTheProgramAndItsTextsForWindowsUsers) {
+  RunFolder folder;
+  Succeeds(folder, WindowsMakeCommand(folder, "windows-zip"), kBuildLimit);
+  const fs::path zip = WindowsFolder(folder) / ("zorbel-" + ZorbelVersion() + "-windows-x64.zip");
+  ASSERT_TRUE(fs::is_regular_file(zip)) << zip;
+  EXPECT_EQ(LinesOf(Succeeds(folder, {ZORBEL_UNZIP, "-Z1", zip.string()})),
+            (std::vector<std::string>{"zorbel.exe", "README.txt", "LICENSE.txt", "zorbel.txt"}));
+  const auto member = [&](const std::string& name) {
+    return Succeeds(folder, {ZORBEL_UNZIP, "-p", zip.string(), name});
+  };
+  EXPECT_EQ(member("zorbel.exe"), FileBytes(WindowsFolder(folder) / "zorbel.exe"));
+
+  std::string license;
+  for (const char c : FileBytes(fs::path(ZORBEL_SOURCE_DIR) / "LICENSE"))
+    license += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  EXPECT_EQ(member("LICENSE.txt"), license);
+
+  const std::string readme = member("README.txt");
+  EXPECT_TRUE(EndsLinesWithCrLf(readme));
+  EXPECT_EQ(readme.rfind("zorbel " + ZorbelVersion() + " for Windows\r\n", 0), 0u) << readme;
+
+  // The manual as plain text: every section of the man page, no terminal's bold or underline.
+  const std::string manual = member("zorbel.txt");
+  EXPECT_TRUE(EndsLinesWithCrLf(manual));
+  for (const char* section : {"\r\nNAME\r\n", "\r\nSYNOPSIS\r\n", "\r\nEXIT STATUS\r\n"})
+    EXPECT_NE(manual.find(section), std::string::npos) << section;
+  EXPECT_EQ(manual.find_first_of("\b\x1B"), std::string::npos);
+}
+#endif
+
 }  // namespace
 }  // namespace zorbel::e2e

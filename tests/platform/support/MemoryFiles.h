@@ -96,6 +96,7 @@ class MemoryFiles : public FileSystem {
   }
   std::optional<std::string> CurrentDirectory() override { return "/"; }
   std::size_t LongestPath() const override { return 4095; }
+  PathStyle Paths() const override { return PathStyle::kOneTree; }
 
  private:
   OpenResult Open(const std::string& path) {
