@@ -4,9 +4,9 @@
 // error holds the one failure line or, on a terminal, the summary.
 //
 // The input: a byte of options (bit 0 --skip-deleted, bit 1 standard error a terminal, bit 2 the
-// table a FIFO, bit 3 the output a device, bits 4-5 the line end: CR LF, LF, none, CR LF), a
-// count (0-7) and that many read lengths, a count (0-3) and that many write lengths (0: as
-// asked), then the table.
+// table a FIFO, bit 3 the output a device, bits 4-5 the line end: CR LF, LF, none, CR LF, bit 6
+// --with-flag), a count (0-7) and that many read lengths, a count (0-3) and that many write
+// lengths (0: as asked), then the table.
 
 #include <algorithm>
 #include <cstdint>
@@ -67,7 +67,8 @@ bool HoldsTogether(std::string_view table, bool sizeKnown) {
 }
 
 // The conversion as the table's bytes define it, written apart from the program's reader.
-Expected Model(std::string_view table, bool sizeKnown, bool skipDeleted, std::string_view lineEnd) {
+Expected Model(std::string_view table, bool sizeKnown, bool skipDeleted, bool withFlag,
+               std::string_view lineEnd) {
   Expected expected;
   const auto byte = [&table](std::size_t at) { return static_cast<uint8_t>(table[at]); };
   if (table.size() < 12) return {"", 0, 0, true, true};
@@ -86,7 +87,9 @@ Expected Model(std::string_view table, bool sizeKnown, bool skipDeleted, std::st
     }
     if (byte(at) == '*') ++expected.deleted;
     if (!skipDeleted || byte(at) != '*') {
-      expected.lines.append(table.substr(at + 1, static_cast<std::size_t>(recordLength - 1)));
+      const std::size_t from = withFlag ? at : at + 1;
+      expected.lines.append(
+          table.substr(from, static_cast<std::size_t>(recordLength) - (from - at)));
       expected.lines += lineEnd;
       ++expected.records;
     }
@@ -126,12 +129,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   request.table = "t.dbf";
   request.output = "o.txt";
   request.skipDeleted = (options & 0x01) != 0;
+  request.withFlag = (options & 0x40) != 0;
   const int lineEnd = (options >> 4) & 0x03;
   request.lineEnd = kLineEndOptions[lineEnd];
   const int status = ConvertOnCommandLine(request, host);
 
-  const Expected expected =
-      Model(table, (options & 0x04) == 0, request.skipDeleted, kLineEndBytes[lineEnd]);
+  const Expected expected = Model(table, (options & 0x04) == 0, request.skipDeleted,
+                                  request.withFlag, kLineEndBytes[lineEnd]);
   const std::string output = host.files.Bytes("o.txt").value_or("(gone)");
   Require(output == (expected.failsInHeader ? before : expected.lines),
           "the output holds exactly the model's whole lines, or what it held before the table "

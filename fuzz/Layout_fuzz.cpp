@@ -3,22 +3,28 @@
 // fails with words; otherwise every field lies inside the line (its first and last column within
 // 1 to the record length less one) and no two share a column, the text has one row per field,
 // and the JSON is well formed (valid UTF-8, control characters escaped) and shows the same
-// columns.
+// columns; the copybook of the lines with their flag is comments and items within column 72, the
+// items filling the line and its end, each field's a COBOL word of its own.
 
 #include <algorithm>
 #include <cstdlib>
 #include <map>
+#include <set>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "FuzzCheck.h"
 #include "MemoryFiles.h"
+#include "command/CobolReservedWords.h"
 #include "command/CommandFailure.h"
 #include "command/LayoutCommand.h"
+#include "command/LayoutCopybook.h"
 #include "command/LayoutJson.h"
 #include "command/LayoutText.h"
 #include "command/OpenedTable.h"
+#include "table/DeletionFlag.h"
 #include "table/TableLayout.h"
 
 namespace zorbel::fuzz {
@@ -201,6 +207,46 @@ class JsonReader {
   std::size_t at_ = 0;
 };
 
+// A user-defined word of COBOL: letters, digits and hyphens, a letter first, no hyphen last, at
+// most 30, and not reserved.
+bool CobolWord(const std::string& word) {
+  const bool characters = std::all_of(word.begin(), word.end(), [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-';
+  });
+  return characters && !word.empty() && word.size() <= 30 && word[0] >= 'A' && word[0] <= 'Z' &&
+         word.back() != '-' && !IsCobolReservedWord(word);
+}
+
+// The copybook's lines: comments and items in their columns, the items' bytes a whole line.
+void CheckCopybook(const TableLayout& layout) {
+  std::istringstream lines(LayoutCopybook("t.dbf", layout, LineEnd::kCrLf));
+  const std::string item = "           05  ";
+  std::set<std::string> names;
+  long bytes = 0;
+  for (std::string line; std::getline(lines, line);) {
+    Require(line.size() <= 72, "a copybook line ends by column 72");
+    if (line.starts_with("      *")) continue;
+    if (line.starts_with("       01  ")) {
+      const std::string record = line.substr(11, line.size() - 12);
+      Require(CobolWord(record) && line.back() == '.', "the record is named by a COBOL word");
+      names.insert(record);
+      continue;
+    }
+    Require(line.starts_with(item), "a line is a comment, the record or an item");
+    const std::size_t nameEnd = line.find(' ', item.size());
+    const std::string name = line.substr(item.size(), nameEnd - item.size());
+    const std::size_t pic = line.find("PIC X(", nameEnd);
+    Require(pic != std::string::npos && line.ends_with(").") && name.size() <= 30,
+            "an item is a name and PIC X(n)");
+    if (name != "FILLER") {
+      Require(CobolWord(name), "an item is named by a COBOL word");
+      Require(names.insert(name).second, "no two items share a name");
+    }
+    bytes += std::atol(line.c_str() + pic + 6);
+  }
+  Require(bytes == layout.lineLength + 2, "the items fill the line and its CR LF");
+}
+
 bool ValidUtf8(std::string_view text) {
   for (std::size_t at = 0; at < text.size();) {
     const std::size_t length = Utf8Length(text, at);
@@ -262,5 +308,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   Require(json["warnings"].kind == Json::Kind::kArray &&
               json["warnings"].items.size() == layout.warnings.size(),
           "the JSON lists every warning");
+
+  ShowFlagFirst(layout);
+  CheckCopybook(layout);
   return 0;
 }

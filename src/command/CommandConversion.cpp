@@ -15,6 +15,7 @@
 #include "command/Summary.h"
 #include "error/ExitStatus.h"
 #include "error/TerminationRequested.h"
+#include "table/DeletionFlag.h"
 #include "table/LayoutWarning.h"
 #include "table/RecordRules.h"
 
@@ -44,7 +45,9 @@ class Conversion {
                                "\n");
     }
     // Only now, with the table known to be one, may an existing output be cut.
-    const LineForm lines{.dataLength = static_cast<std::size_t>(header.DataLength()),
+    const int lineLength = header.DataLength() + (request_.withFlag ? 1 : 0);
+    const LineForm lines{.dataLength = static_cast<std::size_t>(lineLength),
+                         .withFlag = request_.withFlag,
                          .end = request_.lineEnd};
     output_.emplace(OpenOutput(request_.output, table_->file().facts(), lines, host_));
 
@@ -55,7 +58,7 @@ class Conversion {
       TellInterrupted(counts_.written);
       return exit_status::kSignalBase + host_.StopSignal().load();
     }
-    progress_.Finish(ConversionSummary(counts_, header.recordLength, request_.lineEnd));
+    progress_.Finish(ConversionSummary(counts_, lineLength, request_.lineEnd));
     return exit_status::kNormal;
   }
 
@@ -96,7 +99,7 @@ class Conversion {
     const bool deleted = IsDeleted(flag);
     counts_.deleted += deleted ? 1 : 0;
     if (!(deleted && request_.skipDeleted)) {
-      output_->Put(data);
+      output_->Put(flag, data);
       ++counts_.written;
     }
     progress_.Converted(++read_, header.recordCount, table_->file());

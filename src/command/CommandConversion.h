@@ -15,6 +15,7 @@ struct ConversionRequest {
   std::string output;  // a host path, or "-" for standard output
   bool quiet = false;
   bool skipDeleted = false;
+  bool withFlag = false;  // each line begins with its record's flag byte
   LineEnd lineEnd = LineEnd::kCrLf;
 
   friend bool operator==(const ConversionRequest&, const ConversionRequest&) = default;

@@ -11,32 +11,46 @@
 namespace zorbel {
 namespace {
 
+// The forms of the layout given, other than text, as the options name them.
+std::vector<std::string_view> FormsGiven(const GivenOptions& options) {
+  std::vector<std::string_view> forms;
+  if (options.json) forms.push_back("--json");
+  if (options.csv) forms.push_back("--csv");
+  if (options.copybook) forms.push_back("--copybook");
+  return forms;
+}
+
 std::variant<CommandForm, UsageError> LayoutRequestOf(const GivenArguments& given) {
   const GivenOptions& options = given.options;
   if (options.quiet || options.skipDeleted) {
     return UsageError{"--layout takes no " + std::string(options.quiet ? "-q" : "--skip-deleted")};
   }
   if (given.names.empty()) return UsageError{"--layout needs the name of a table"};
-  if (options.json && options.csv) return UsageError{"--json and --csv are two forms: give one"};
-  // One schema describes one file of lines.
-  if (options.csv && given.names.size() > 1) {
-    return UsageError{"--csv takes one table, not " + std::to_string(given.names.size()) +
-                      " names"};
+  const std::vector<std::string_view> forms = FormsGiven(options);
+  if (forms.size() > 1) {
+    return UsageError{Listed(forms, " and ") + (forms.size() == 2 ? " are two" : " are three") +
+                      " forms: give one"};
+  }
+  // A schema or a record describes one file of lines.
+  if ((options.csv || options.copybook) && given.names.size() > 1) {
+    return UsageError{std::string(forms[0]) + " takes one table, not " +
+                      std::to_string(given.names.size()) + " names"};
   }
   return LayoutRequest{.tables = {given.names.begin(), given.names.end()},
-                       .form = options.json  ? LayoutForm::kJson
-                               : options.csv ? LayoutForm::kCsv
-                                             : LayoutForm::kText,
+                       .form = options.json       ? LayoutForm::kJson
+                               : options.csv      ? LayoutForm::kCsv
+                               : options.copybook ? LayoutForm::kCopybook
+                                                  : LayoutForm::kText,
                        .lineEnd = options.lineEnd,
-                       .codePage = options.codePage};
+                       .codePage = options.codePage,
+                       .withFlag = options.withFlag};
 }
 
 std::variant<CommandForm, UsageError> ConversionRequestOf(const GivenArguments& given) {
   const GivenOptions& options = given.options;
   const std::vector<std::string_view>& names = given.names;
-  if (options.json || options.csv) {
-    return UsageError{std::string(options.json ? "--json" : "--csv") + " goes with --layout"};
-  }
+  if (const std::vector<std::string_view> forms = FormsGiven(options); !forms.empty())
+    return UsageError{std::string(forms[0]) + " goes with --layout"};
   // The conversion copies the bytes as they are, in whatever code page they are.
   if (options.codePage) return UsageError{"--code-page goes with --layout"};
   if (names.empty()) return UsageError{"the table and the output are missing"};
@@ -49,6 +63,7 @@ std::variant<CommandForm, UsageError> ConversionRequestOf(const GivenArguments& 
                            .output = std::string(names[1]),
                            .quiet = options.quiet,
                            .skipDeleted = options.skipDeleted,
+                           .withFlag = options.withFlag,
                            .lineEnd = options.lineEnd};
 }
 

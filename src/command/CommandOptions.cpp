@@ -8,16 +8,6 @@
 namespace zorbel {
 namespace {
 
-// "--a", "--a or --b", "--a, --b or --c".
-std::string Alternatives(const std::vector<const CommandOption*>& options) {
-  std::string words;
-  for (std::size_t i = 0; i < options.size(); ++i) {
-    if (i > 0) words += i + 1 == options.size() ? " or " : ", ";
-    words.append(options[i]->longName);
-  }
-  return words;
-}
-
 // The option an argument names: a short one exactly, a long one by its name or a prefix of it
 // that no other long option shares, as GNU tools take them.
 std::variant<const CommandOption*, UsageError> FindOption(std::string_view given) {
@@ -35,7 +25,10 @@ std::variant<const CommandOption*, UsageError> FindOption(std::string_view given
   }
   if (matches.size() == 1) return matches[0];
   if (matches.empty()) return UsageError{"unknown option " + Quoted(given)};
-  return UsageError{"option " + Quoted(given) + " is ambiguous: " + Alternatives(matches)};
+  std::vector<std::string_view> names;
+  for (const CommandOption* match : matches)
+    names.push_back(match->longName);
+  return UsageError{"option " + Quoted(given) + " is ambiguous: " + Listed(names, " or ")};
 }
 
 // Takes the option at `at` into the options, with its value, which moves `at` on when it is
@@ -74,6 +67,15 @@ std::string NamesInHelp(const CommandOption& option) {
 }
 
 }  // namespace
+
+std::string Listed(const std::vector<std::string_view>& names, std::string_view lastJoin) {
+  std::string words;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) words += i + 1 == names.size() ? lastJoin : ", ";
+    words.append(names[i]);
+  }
+  return words;
+}
 
 GivenArguments GatherArguments(std::span<const std::string_view> arguments) {
   GivenArguments given;

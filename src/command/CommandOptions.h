@@ -28,15 +28,20 @@ inline std::string Quoted(std::string_view argument) {
   return quoted;
 }
 
+// "--a", "--a or --b", "--a, --b or --c", with `lastJoin` " or ".
+std::string Listed(const std::vector<std::string_view>& names, std::string_view lastJoin);
+
 // What the options said, before the request is decided from them.
 struct GivenOptions {
   bool quiet = false;
   bool skipDeleted = false;
+  bool withFlag = false;
   LineEnd lineEnd = LineEnd::kCrLf;
   bool layout = false;
   std::optional<std::string> codePage;  // as given; whether the host knows it is told later
   bool json = false;
   bool csv = false;
+  bool copybook = false;
   bool help = false;
   bool version = false;
 
@@ -80,6 +85,8 @@ inline std::optional<UsageError> SetCodePage(GivenOptions& options, std::string_
 inline constexpr CommandOption kCommandOptions[] = {
     {'q', "--quiet", &GivenOptions::quiet, "no progress line on a terminal, no warning"},
     {'\0', "--skip-deleted", &GivenOptions::skipDeleted, "leave out the records marked deleted"},
+    {'\0', "--with-flag", &GivenOptions::withFlag,
+     "begin each line with its record's flag: * deleted, blank kept"},
     {'\0', "--line-end", OptionValue{"END", &SetLineEnd},
      "end each line with crlf (the default), lf, or none at all"},
     {'\0', "--layout", &GivenOptions::layout,
@@ -88,6 +95,7 @@ inline constexpr CommandOption kCommandOptions[] = {
      "the code page of the table's text: a number or iconv's name"},
     {'\0', "--json", &GivenOptions::json, "the layout as JSON, or as a schema for csvkit's in2csv"},
     {'\0', "--csv", &GivenOptions::csv, ""},
+    {'\0', "--copybook", &GivenOptions::copybook, "the layout as a COBOL record description"},
     {'h', "--help", &GivenOptions::help, "show this text and exit, whatever else is given"},
     {'\0', "--version", &GivenOptions::version, "show the version and exit"},
 };

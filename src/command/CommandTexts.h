@@ -19,19 +19,17 @@ inline constexpr std::string_view kVersionText =
 // characters, so that it never wraps on an 80-column terminal.
 inline constexpr std::string_view kHelpUsage =
     "Usage: zorbel\n"
-    "       zorbel [-q] [--skip-deleted] [--line-end=crlf|lf|none] TABLE OUTPUT\n"
-    "       zorbel --layout [--json|--csv] [--line-end=crlf|lf|none] TABLE...\n"
+    "       zorbel [OPTION]... TABLE OUTPUT\n"
+    "       zorbel --layout [--json|--csv|--copybook] [OPTION]... TABLE...\n"
     "       zorbel --help | --version\n"
     "\n"
     "Converts a dBASE table (.DBF) into a fixed-length text file: every record,\n"
     "without its deletion flag, becomes one line of its stored bytes ended by CR LF.\n"
-    "With no arguments zorbel asks for the two names on an 80 x 25 screen. Any key\n"
-    "stops a conversion, Ctrl+C at a prompt cancels. With TABLE and OUTPUT it\n"
-    "converts without the dialogue; '-' names standard input or output, an existing\n"
-    "OUTPUT is replaced.\n";
+    "With no arguments zorbel asks for the two names on an 80 x 25 screen (any key\n"
+    "stops a conversion, Ctrl+C at a prompt cancels). With TABLE and OUTPUT it\n"
+    "converts without it, replacing OUTPUT; '-' names standard input or output.\n";
 inline constexpr std::string_view kHelpClosing =
-    "Long options may be shortened to any unique prefix (--skip, --lay).\n"
     "Exit status: 0 done, 1 a failure, 2 a usage error, 128+n ended by signal n.\n"
-    "The manual: man zorbel\n";
+    "Long options take any unique prefix (--skip, --lay). The manual: man zorbel\n";
 
 }  // namespace zorbel

@@ -2,6 +2,7 @@
 
 #include "command/BesideTable.h"
 #include "command/CommandFailure.h"
+#include "command/LayoutCopybook.h"
 #include "command/LayoutCsv.h"
 #include "command/LayoutJson.h"
 #include "command/LayoutText.h"
@@ -11,6 +12,7 @@
 #include "command/StreamNames.h"
 #include "error/ExitStatus.h"
 #include "error/TerminationRequested.h"
+#include "table/DeletionFlag.h"
 #include "table/TableLayout.h"
 
 namespace zorbel {
@@ -23,6 +25,12 @@ std::string FormOf(const LayoutRequest& request, const std::string& shown,
       return LayoutJson(shown, layout, request.lineEnd);
     case LayoutForm::kCsv:
       return LayoutCsv(layout);
+    case LayoutForm::kCopybook:
+      if (layout.lineLength == 0 && request.lineEnd == LineEnd::kNone) {
+        throw CommandFailure(FailedSide::kTable, shown,
+                             "its lines hold no byte, which no COBOL record describes");
+      }
+      return LayoutCopybook(shown, layout, request.lineEnd);
     case LayoutForm::kText:
       break;
   }
@@ -58,7 +66,8 @@ int ShowLayoutOnCommandLine(const LayoutRequest& request, CommandHost& host) {
     for (const std::string& name : request.tables) {
       const std::string shown = NameShown(name, FailedSide::kTable);
       try {
-        const TableLayout layout = LayoutOfNamed(name, request.codePage, host);
+        TableLayout layout = LayoutOfNamed(name, request.codePage, host);
+        if (request.withFlag) ShowFlagFirst(layout);
         for (const std::string& warning : WarningsWords(layout.warnings))
           host.WriteStandardError(WarningLine(shown, warning) + "\n");
         std::string text = FormOf(request, shown, layout);

@@ -22,14 +22,15 @@ TableLayout ReadLayoutOf(const OpenedTable& table, const TextDecoder& decoder,
 TableLayout LayoutOfNamed(const std::string& name, const std::optional<std::string>& codePage,
                           CommandHost& host);
 
-enum class LayoutForm { kText, kJson, kCsv };
+enum class LayoutForm { kText, kJson, kCsv, kCopybook };
 
 struct LayoutRequest {
   std::vector<std::string> tables;  // host paths, or "-" for standard input
   LayoutForm form = LayoutForm::kText;
   LineEnd lineEnd = LineEnd::kCrLf;  // of the lines the layout describes
   std::optional<std::string> codePage =
-      std::nullopt;  // the text is read in it, whatever says other
+      std::nullopt;       // the text is read in it, whatever says other
+  bool withFlag = false;  // the lines begin with their record's flag byte
 
   friend bool operator==(const LayoutRequest&, const LayoutRequest&) = default;
 };

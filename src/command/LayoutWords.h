@@ -30,7 +30,8 @@ std::string CodePageShown(const TableLayout& layout);
 // What the JSON calls the source of the code page.
 std::string_view SourceName(CodePageSource source);
 
-// The note on a field whose bytes are not text; nothing for text.
+// The note on a field whose bytes are not text, or that is no field of the table; nothing for
+// a text field.
 inline std::optional<std::string_view> NoteOf(const FieldLayout& field) {
   switch (field.content) {
     case FieldContent::kMemoBlock:
@@ -38,6 +39,8 @@ inline std::optional<std::string_view> NoteOf(const FieldLayout& field) {
       return "memo-block";
     case FieldContent::kBinary:
       return "binary";
+    case FieldContent::kDeletionFlag:
+      return "deletion-flag";
     case FieldContent::kText:
       break;
   }

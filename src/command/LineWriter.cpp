@@ -27,7 +27,8 @@ LineWriter::LineWriter(CommandHost& host, OpenedOutput output)
       kind_(output.kind),
       start_(output.start),
       formerLength_(output.formerLength),
-      lineLength_(output.lines.dataLength + NameOf(output.lines.end).bytes.size()) {
+      lineLength_(output.lines.dataLength + NameOf(output.lines.end).bytes.size()),
+      flagBytes_(output.lines.withFlag ? 1 : 0) {
   const std::string_view bytes = NameOf(output.lines.end).bytes;
   std::copy(bytes.begin(), bytes.end(), lineEnd_.begin());
 }

@@ -23,7 +23,8 @@ struct ReaderGone {};
 
 // Every line of one table: its record's data, then its end.
 struct LineForm {
-  std::size_t dataLength = 0;
+  std::size_t dataLength = 0;  // the flag's byte included, where the line begins with it
+  bool withFlag = false;
   LineEnd end = LineEnd::kCrLf;
 };
 
@@ -46,12 +47,16 @@ class LineWriter {
  public:
   LineWriter(CommandHost& host, OpenedOutput output);
 
-  // Inline: it comes once a record; `data` holds the line form's data length.
-  // The line end's two bytes are always copied, the ones past a shorter end overwritten by the
-  // next line or never written: a copy of fixed size costs no call.
-  void Put(std::string_view data) {
-    if (kLineBlockSize - filled_ < data.size() + kLongestLineEnd) HandOver();
+  // Inline: it comes once a record; `data` is the record's after its flag, which the line form's
+  // data length holds with or without the flag. The line end's two bytes are always copied, the
+  // ones past a shorter end overwritten by the next line or never written: a copy of fixed size
+  // costs no call. So is the flag's byte: where the line leaves it out, what follows overwrites
+  // it or it is never written.
+  void Put(uint8_t flag, std::string_view data) {
+    if (kLineBlockSize - filled_ < 1 + data.size() + kLongestLineEnd) HandOver();
     char* at = block_ + filled_;
+    *at = static_cast<char>(flag);
+    at += flagBytes_;
     CopyData(at, data.data(), data.size());
     std::memcpy(at + data.size(), lineEnd_.data(), kLongestLineEnd);
     filled_ += lineLength_;
@@ -70,7 +75,7 @@ class LineWriter {
 
   // Lines that reached the file whole; 0 when the lines hold no byte.
   unsigned long long LinesWritten() const { return lineLength_ == 0 ? 0 : written_ / lineLength_; }
-  // A record of its flag alone without a line end: its lines hold no byte.
+  // Lines of no byte: records of their flag alone, copied without it or a line end.
   bool LinesEmpty() const { return lineLength_ == 0; }
   const std::string& nameShown() const { return nameShown_; }
 
@@ -108,6 +113,7 @@ class LineWriter {
   uint64_t formerLength_;
   std::array<char, kLongestLineEnd> lineEnd_{};
   std::size_t lineLength_;  // the data and its end
+  std::size_t flagBytes_;   // 1 where the line begins with the record's flag
   // Not cleared: only the bytes Put fills are ever written. The first is made here, the others
   // with the thread.
   std::array<std::unique_ptr<char[]>, kBlocks> blocks_ = {

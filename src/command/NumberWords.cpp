@@ -36,8 +36,4 @@ std::string LineLengthWords(int lineLength, LineEnd lineEnd) {
          (end.empty() ? std::string(", no line end") : " + " + std::string(end));
 }
 
-std::string LineWords(int recordLength, LineEnd lineEnd) {
-  return "line " + LineLengthWords(recordLength - 1, lineEnd);
-}
-
 }  // namespace zorbel

@@ -4,10 +4,11 @@
 
 namespace zorbel {
 
-std::string ConversionSummary(const ConversionCounts& counts, int recordLength, LineEnd lineEnd) {
+std::string ConversionSummary(const ConversionCounts& counts, int lineLength, LineEnd lineEnd) {
   return RecordsWord(counts.written) + " written, " +
          WithThousands(static_cast<long long>(counts.deleted)) + " marked deleted " +
-         (counts.deletedSkipped ? "skipped" : "kept") + "; " + LineWords(recordLength, lineEnd);
+         (counts.deletedSkipped ? "skipped" : "kept") + "; line " +
+         LineLengthWords(lineLength, lineEnd);
 }
 
 std::string InterruptedLine(unsigned long long written, const std::string& outputShown) {

@@ -13,8 +13,9 @@ struct ConversionCounts {
 };
 
 // What a conversion that ended says in place of its progress line, short enough for a line of
-// 80 columns: the output was named on the command line.
-std::string ConversionSummary(const ConversionCounts& counts, int recordLength, LineEnd lineEnd);
+// 80 columns: the output was named on the command line. `lineLength` is a line's bytes before
+// its end.
+std::string ConversionSummary(const ConversionCounts& counts, int lineLength, LineEnd lineEnd);
 
 // The line of a conversion that a stop signal ended while its progress was shown; `output` is
 // empty when the output was not opened yet.

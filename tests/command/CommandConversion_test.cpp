@@ -626,6 +626,47 @@ TEST_F(CommandConversionTest, SkipDeletedLeavesOutMarkedRecords) {
   EXPECT_EQ(ReadFile("out.txt"), r[1] + "\r\n" + r[3] + "\r\n" + r[4] + "\r\n");
 }
 
+// With the flag each line begins with its record's flag byte as stored, any byte, and is one
+// byte longer; --skip-deleted still leaves out the records marked deleted. The tables fill
+// several blocks, so that lines lie at every block's end: one of flags alone, whose 3-byte
+// lines leave 2 bytes at a block's end, one more than a flagless line of no byte would need.
+TEST_F(CommandConversionTest, WithFlagEachLineBeginsWithItsRecordsFlagByte) {
+  DbfTable sample = SampleTable(60000);
+  DbfTable flagsAlone;
+  flagsAlone.recordLengthField = 1;
+  flagsAlone.records.assign(200000, "");
+  for (DbfTable* table : {&sample, &flagsAlone}) {
+    table->deleted.assign(table->records.size(), false);
+    for (std::size_t i = 0; i < table->records.size(); i += 7)
+      table->deleted[i] = true;
+    std::string bytes = table->Bytes();
+    // Flag bytes other than a blank and an asterisk are copied too, and are no deleted mark.
+    for (const auto& [record, flag] : {std::pair{3u, '#'}, {4u, '\0'}, {5u, '\r'}})
+      bytes[table->HeaderLength() + record * table->RecordLength()] = flag;
+    WriteFile("table.dbf", bytes);
+    for (const LineEndName& end : kLineEnds) {
+      for (const bool skip : {false, true}) {
+        const std::string label = std::to_string(table->RecordLength()) + " " +
+                                  std::string(end.option) + (skip ? " skip" : "");
+        ASSERT_EQ(Convert({.table = "table.dbf",
+                           .output = "out.txt",
+                           .skipDeleted = skip,
+                           .withFlag = true,
+                           .lineEnd = end.end}),
+                  0)
+            << label << ": " << errors_;
+        std::string expected;
+        for (std::size_t i = 0; i < table->records.size(); ++i) {
+          const char flag = bytes[table->HeaderLength() + i * table->RecordLength()];
+          if (skip && flag == '*') continue;
+          expected += flag + table->records[i] + std::string(end.bytes);
+        }
+        EXPECT_TRUE(ReadFile("out.txt") == expected) << label;
+      }
+    }
+  }
+}
+
 TEST_F(CommandConversionTest, SummaryOnlyOnATerminalAndNotWhenQuiet) {
   DbfTable table = SampleTable(3);
   table.deleted = {false, true, false};
@@ -718,6 +759,16 @@ TEST_F(CommandConversionTest, MessagesSayWhatHappened) {
        {.table = "table.dbf", .output = "out.txt", .lineEnd = LineEnd::kNone},
        true,
        "\r1 record written, 0 marked deleted kept; line 0 bytes, no line end\n"},
+      {"LineWithTheFlag",
+       withDeleted.Bytes(),
+       {.table = "table.dbf", .output = "out.txt", .skipDeleted = true, .withFlag = true},
+       true,
+       "\r2 records written, 1 marked deleted skipped; line 19 bytes + CR LF\n"},
+      {"RecordOfOneByteWithTheFlag",
+       flagOnly.Bytes(),
+       {.table = "table.dbf", .output = "out.txt", .withFlag = true, .lineEnd = LineEnd::kNone},
+       true,
+       "\r1 record written, 0 marked deleted kept; line 1 byte, no line end\n"},
   };
   for (const auto& c : cases) {
     std::filesystem::remove(folder_ + "/table.dbf");

@@ -70,6 +70,16 @@ TEST(CommandLineTest, FormsAndTheirNames) {
       {{"--lay", "--js", "t.dbf"}, LayoutRequest{.tables = {"t.dbf"}, .form = LayoutForm::kJson}},
       {{"--h"}, HelpRequest{}},
       {{"--v"}, VersionRequest{}},
+      {{"--with-flag", "in.dbf", "out.txt"},
+       ConversionRequest{.table = "in.dbf", .output = "out.txt", .withFlag = true}},
+      {{"--wi", "--skip", "--line-end=none", "in.dbf", "out.txt"},
+       ConversionRequest{.table = "in.dbf",
+                         .output = "out.txt",
+                         .skipDeleted = true,
+                         .withFlag = true,
+                         .lineEnd = LineEnd::kNone}},
+      {{"--layout", "--copy", "t.dbf"},
+       LayoutRequest{.tables = {"t.dbf"}, .form = LayoutForm::kCopybook}},
   };
   for (const auto& c : cases) {
     const auto parsed = Parse(c.arguments);
@@ -96,6 +106,15 @@ TEST(CommandLineTest, LayoutFormsAndTheirTables) {
       {{"--layout", "--code-page=cp1251", "t.dbf"}, {.tables = {"t.dbf"}, .codePage = "cp1251"}},
       {{"--code", "NO-SUCH-CODE", "--layout", "t.dbf"},
        {.tables = {"t.dbf"}, .codePage = "NO-SUCH-CODE"}},
+      {{"--layout", "--with-flag", "a.dbf", "b.dbf"},
+       {.tables = {"a.dbf", "b.dbf"}, .withFlag = true}},
+      {{"--copybook", "--layout", "--line-end=none", "--with-flag", "t.dbf"},
+       {.tables = {"t.dbf"},
+        .form = LayoutForm::kCopybook,
+        .lineEnd = LineEnd::kNone,
+        .withFlag = true}},
+      {{"--layout", "--csv", "--with-flag", "t.dbf"},
+       {.tables = {"t.dbf"}, .form = LayoutForm::kCsv, .withFlag = true}},
   };
   for (const auto& c : cases) {
     const auto parsed = Parse(c.arguments);
@@ -107,6 +126,7 @@ TEST(CommandLineTest, LayoutFormsAndTheirTables) {
     EXPECT_EQ(layout.form, c.request.form) << Label(c.arguments);
     EXPECT_EQ(layout.lineEnd, c.request.lineEnd) << Label(c.arguments);
     EXPECT_EQ(layout.codePage, c.request.codePage) << Label(c.arguments);
+    EXPECT_EQ(layout.withFlag, c.request.withFlag) << Label(c.arguments);
   }
 }
 
@@ -146,6 +166,14 @@ TEST(CommandLineTest, UsageErrorsSayWhatIsWrong) {
        "--code-page takes a code page number or a name iconv knows, not 'a b'"},
       {{"--layout", "t", "--code-page"}, "option '--code-page' needs a value"},
       {{"--", "--help"}, "the output is missing after '--help'"},
+      {{"--copybook", "a", "b"}, "--copybook goes with --layout"},
+      {{"--layout", "--copybook", "a", "b"}, "--copybook takes one table, not 2 names"},
+      {{"--layout", "--json", "--copybook", "a"}, "--json and --copybook are two forms: give one"},
+      {{"--layout", "--copybook", "--csv", "a"}, "--csv and --copybook are two forms: give one"},
+      {{"--layout", "--copybook", "--csv", "--json", "a"},
+       "--json, --csv and --copybook are three forms: give one"},
+      {{"--layout", "--c", "a"}, "option '--c' is ambiguous: --code-page, --csv or --copybook"},
+      {{"--with-flag=yes", "a", "b"}, "option '--with-flag' takes no value"},
   };
   for (const auto& c : cases) {
     const auto parsed = Parse(c.arguments);
@@ -161,10 +189,9 @@ TEST(CommandLineTest, HelpFitsEightyColumnsNamesTheManualAndShowsTheForms) {
   for (std::string line; std::getline(lines, line); ++count)
     EXPECT_LT(line.size(), 80u) << line;
   EXPECT_LE(count, 23u) << "more than a screen";
-  for (const char* text :
-       {"man zorbel", "zorbel [-q] [--skip-deleted] [--line-end=crlf|lf|none] TABLE OUTPUT",
-        "zorbel --layout [--json|--csv] [--line-end=crlf|lf|none] TABLE...",
-        "zorbel --help | --version", "--quiet", "any unique prefix"}) {
+  for (const char* text : {"man zorbel", "zorbel [OPTION]... TABLE OUTPUT",
+                           "zorbel --layout [--json|--csv|--copybook] [OPTION]... TABLE...",
+                           "zorbel --help | --version", "--quiet", "any unique prefix"}) {
     EXPECT_NE(help.find(text), std::string::npos) << text;
   }
 }
@@ -236,6 +263,8 @@ TEST(CommandLineTest, CommandLinesGiveTheirStatusOutputAndErrors) {
       {{"--line=lf", "t.dbf", "-"}, 0, a + "\n" + b + "\n", ""},
       {{"--li", "lf", "--qu", "--sk", "t.dbf", "-"}, 0, a + "\n" + b + "\n", ""},
       {{"--", "t.dbf", "-"}, 0, a + "\r\n" + b + "\r\n", ""},
+      {{"--with-flag", "t.dbf", "-"}, 0, " " + a + "\r\n " + b + "\r\n", ""},
+      {{"--w", "--li=none", "t.dbf", "-"}, 0, " " + a + " " + b, ""},
   };
   for (const auto& c : cases) {
     const std::string label = Label(c.arguments);
@@ -258,6 +287,7 @@ TEST(CommandLineTest, APrefixRunsAsItsOption) {
       {{"--la", "--j", "t.dbf"}, {"--layout", "--json", "t.dbf"}},
       {{"--la", "--line-e=lf", "--j", "t.dbf"}, {"--layout", "--line-end=lf", "--json", "t.dbf"}},
       {{"--lay", "--line-end", "none", "t.dbf"}, {"--layout", "--line-end=none", "t.dbf"}},
+      {{"--lay", "--cop", "--w", "t.dbf"}, {"--layout", "--copybook", "--with-flag", "t.dbf"}},
   };
   for (const auto& c : cases) {
     const Ran prefixed = RunIn(folder, c.prefixed);

@@ -14,6 +14,7 @@
 #include "command/CommandFailure.h"
 #include "command/CommandLine.h"
 #include "command/LayoutCommand.h"
+#include "command/LayoutCopybook.h"
 #include "command/LayoutCsv.h"
 #include "command/LayoutJson.h"
 #include "command/LayoutText.h"
@@ -27,6 +28,7 @@
 #include "support/FaultyFiles.h"
 #include "support/VersionBytes.h"
 #include "table/CodePages.h"
+#include "table/DeletionFlag.h"
 #include "table/TableLayout.h"
 
 namespace zorbel {
@@ -886,6 +888,81 @@ TEST_F(LayoutCommandTest, NotesOnFieldsThatAreNotText) {
             std::string::npos)
       << text;
   EXPECT_NE(LayoutJson("t.dbf", layout).find("\"memoFile\": null,"), std::string::npos);
+}
+
+// With the flag, every form shows it as the line's first column and the fields one column on.
+TEST_F(LayoutCommandTest, WithTheFlagItIsTheFirstColumn) {
+  WriteFile("people.dbf", People().Bytes());
+  EXPECT_EQ(Run({"--layout", "--with-flag", "people.dbf"}), 0);
+  EXPECT_EQ(ReadFile("stdout"),
+            "people.dbf: dBASE III, last updated: 2016-10-26, code page: 1252, 3 records, header "
+            "97 bytes, record 19 bytes with its flag, lines of 19 bytes + CR LF\n"
+            "field       type  length  decimals  first  last  flags   note\n"
+            "_DELETED    C          1         0      1     1  -       deletion-flag\n"
+            "NAME        C         10         0      2    11  -       -\n"
+            "CITY        C          8         0     12    19  -       -\n");
+  EXPECT_EQ(Run({"--layout", "--with-flag", "--csv", "people.dbf"}), 0);
+  EXPECT_EQ(ReadFile("stdout"),
+            "column,start,length,type,decimals\n"
+            "_DELETED,1,1,C,0\n"
+            "NAME,2,10,C,0\n"
+            "CITY,12,8,C,0\n");
+  EXPECT_EQ(Run({"--layout", "--with-flag", "--json", "--line-end=none", "people.dbf"}), 0);
+  const std::string json = ReadFile("stdout");
+  for (const std::string member :
+       {"\"recordLength\": 19,\n  \"lineLength\": 19,\n  \"lineEnd\": \"none\",\n",
+        "{\"name\": \"_DELETED\", \"type\": \"C\", \"length\": 1, \"decimals\": 0, \"first\": 1, "
+        "\"last\": 1, \"hidden\": false, \"note\": \"deletion-flag\"},\n",
+        "{\"name\": \"CITY\", \"type\": \"C\", \"length\": 8, \"decimals\": 0, \"first\": 12, "
+        "\"last\": 19, \"hidden\": false, \"note\": null}\n"}) {
+    EXPECT_NE(json.find(member), std::string::npos) << member << json;
+  }
+  EXPECT_EQ(host_.errors, "");
+}
+
+// The copybook form: one table, standard output holding it alone; a table that fails, or whose
+// lines hold no byte, is told with status 1 and nothing on standard output.
+TEST_F(LayoutCommandTest, CopybookOfOneTableItsFailuresTold) {
+  WriteFile("people.dbf", People().Bytes());
+  DbfTable flagAlone;
+  flagAlone.recordLengthField = 1;
+  WriteFile("flag.dbf", flagAlone.Bytes());
+  WriteFile("cut.dbf", People().HeaderBytes().substr(0, 40));
+
+  EXPECT_EQ(Run({"--layout", "--copybook", "--with-flag", "--line-end=lf", "people.dbf"}), 0);
+  TableLayout layout = LayoutOf(People());
+  ShowFlagFirst(layout);
+  EXPECT_EQ(ReadFile("stdout"), LayoutCopybook("people.dbf", layout, LineEnd::kLf));
+  EXPECT_EQ(host_.errors, "");
+
+  const struct {
+    std::vector<std::string_view> arguments;
+    std::string errors;
+  } failures[] = {
+      {{"--layout", "--copybook", "missing.dbf"}, "zorbel: missing.dbf: no such file\n"},
+      {{"--layout", "--copybook", "cut.dbf"},
+       "zorbel: cut.dbf: the table ends inside its header (at byte 40 of its 97)\n"},
+      {{"--layout", "--copybook", "--line-end=none", "flag.dbf"},
+       "zorbel: flag.dbf: its lines hold no byte, which no COBOL record describes\n"},
+  };
+  for (const auto& f : failures) {
+    host_.errors.clear();
+    EXPECT_EQ(Run(f.arguments), 1) << f.errors;
+    EXPECT_EQ(host_.errors, f.errors);
+    EXPECT_EQ(ReadFile("stdout"), "") << f.errors;
+  }
+  // With the flag, or a line end, a record of its flag alone has a line to describe.
+  const std::string record = "       01  FLAG.\n";
+  EXPECT_EQ(Run({"--layout", "--copybook", "--with-flag", "--line-end=none", "flag.dbf"}), 0);
+  EXPECT_NE(ReadFile("stdout").find(record + "      *    the record's flag byte: * deleted, "
+                                             "blank kept\n           05  DELETED "),
+            std::string::npos)
+      << ReadFile("stdout");
+  EXPECT_EQ(Run({"--layout", "--copybook", "flag.dbf"}), 0);
+  EXPECT_NE(
+      ReadFile("stdout").find(record + "      *    the line end, CR LF\n           05  FILLER "),
+      std::string::npos)
+      << ReadFile("stdout");
 }
 
 // A name of wide characters takes two terminal columns each: the rows stay aligned, and every

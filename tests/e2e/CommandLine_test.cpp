@@ -15,6 +15,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -23,12 +24,14 @@
 #include "CommandChild.h"
 #include "ZorbelSession.h"
 #include "support/DbfTable.h"
+#include "support/ShellOutput.h"
 
 namespace zorbel::e2e {
 namespace {
 
 using testing::DbfTable;
 using testing::SampleTable;
+using testing::ShellOutput;
 
 const std::string kTryHelp = "Try 'zorbel --help'.\n";
 
@@ -56,6 +59,9 @@ TEST_P(CommandLineUsage, StatusTwoTheHintAndNothingOpened) {
       // The host's iconv does not know the name.
       {{"--layout", "--code-page=NO-SUCH-CODE", "table.dbf"},
        "--code-page takes a code page number or a name iconv knows, not 'NO-SUCH-CODE'"},
+      {{"--layout", "--copybook", "table.dbf", "table.dbf"},
+       "--copybook takes one table, not 2 names"},
+      {{"--copybook", "table.dbf", "out.txt"}, "--copybook goes with --layout"},
   };
   for (const auto& c : cases) {
     RunFolder folder;
@@ -370,6 +376,74 @@ TEST_P(CommandLineConversion, SizeLimitNeverCutsAFileBelowItsFormerLength) {
   }
 }
 
+// With the flag each line begins with its record's flag byte, deleted records skipped or not,
+// whatever ends the lines; the layout of the same options says where: read by its columns and
+// its length, the lines give back every record's flag and fields.
+TEST_P(CommandLineConversion, WithFlagTheLinesBeginWhereTheLayoutSays) {
+  DbfTable table = SampleTable(6);
+  table.deleted = {true, false, false, true, false, true};
+  const struct {
+    std::string option;
+    std::string bytes;
+  } ends[] = {{"crlf", "\r\n"}, {"lf", "\n"}, {"none", ""}};
+  for (const auto& end : ends) {
+    for (const bool skip : {false, true}) {
+      const std::string label = end.option + (skip ? " --skip-deleted" : "");
+      RunFolder folder;
+      folder.Write("t.dbf", table.Bytes());
+      std::vector<std::string> options = {"--with-flag", "--line-end=" + end.option};
+      std::vector<std::string> conversion = options;
+      if (skip) conversion.push_back("--skip-deleted");
+      conversion.insert(conversion.end(), {"t.dbf", "out.txt"});
+      ASSERT_TRUE(EndedWithStatus(RunWithoutTerminal(folder, "", conversion), 0)) << label;
+      std::string expected;
+      std::vector<std::size_t> kept;
+      for (std::size_t i = 0; i < table.records.size(); ++i) {
+        if (skip && table.deleted[i]) continue;
+        kept.push_back(i);
+        expected += (table.deleted[i] ? "*" : " ") + table.records[i] + end.bytes;
+      }
+      const std::string lines = folder.Read("out.txt");
+      EXPECT_EQ(lines, expected) << label;
+
+      std::vector<std::string> layout = {"--layout", "--csv"};
+      layout.insert(layout.end(), options.begin(), options.end());
+      layout.push_back("t.dbf");
+      const BatchRun schema = RunWithoutTerminal(folder, "", layout);
+      ASSERT_TRUE(EndedWithStatus(schema, 0)) << label;
+      struct Column {
+        std::string name;
+        std::size_t start, length;
+      };
+      std::vector<Column> columns;
+      std::size_t lineLength = end.bytes.size();
+      for (const std::string& row : LinesOf(schema.standardOutput)) {
+        std::vector<std::string> cells;
+        std::istringstream in(row);
+        for (std::string cell; std::getline(in, cell, ',');)
+          cells.push_back(cell);
+        ASSERT_EQ(cells.size(), 5u) << row;
+        if (cells[0] == "column") continue;
+        columns.push_back({cells[0], std::stoul(cells[1]), std::stoul(cells[2])});
+        lineLength += columns.back().length;
+      }
+      ASSERT_EQ(columns.size(), 3u) << schema.standardOutput;
+      EXPECT_EQ(columns[0].name, "_DELETED");
+      ASSERT_EQ(lines.size(), kept.size() * lineLength) << label;
+      for (std::size_t k = 0; k < kept.size(); ++k) {
+        const std::string line = lines.substr(k * lineLength, lineLength);
+        const std::string& record = table.records[kept[k]];
+        const std::string fields[] = {table.deleted[kept[k]] ? "*" : " ", record.substr(0, 10),
+                                      record.substr(10, 8)};
+        for (std::size_t f = 0; f < 3; ++f) {
+          EXPECT_EQ(line.substr(columns[f].start - 1, columns[f].length), fields[f])
+              << label << ": line " << k << ", " << columns[f].name;
+        }
+      }
+    }
+  }
+}
+
 TEST_P(CommandLineLayout, JsonReadsBackThroughAJsonParser) {
   RunFolder folder;
   DbfTable table;
@@ -409,18 +483,6 @@ TEST_P(CommandLineLayout, JsonReadsBackThroughAJsonParser) {
             "\"records\": 0, \"table\": \"odd \\\"name\\\"\\\\\\u0001\\ufffd.dbf\", "
             "\"version\": \"dBASE III\", \"versionByte\": 3, \"warnings\": [\"" +
                 warning + "\"]}\n");
-}
-
-// What a shell command prints on standard output, and its exit status.
-std::pair<std::string, int> ShellOutput(const std::string& command) {
-  FILE* shell = popen(command.c_str(), "r");
-  if (shell == nullptr) return {"", -1};
-  std::string output;
-  char chunk[4096];
-  for (std::size_t n; (n = fread(chunk, 1, sizeof chunk, shell)) > 0;)
-    output.append(chunk, n);
-  const int status = pclose(shell);
-  return {output, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
 }
 
 // The receiver's round trip: the converted file through iconv, from the encoding the JSON names,
