@@ -19,12 +19,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Writes people.dbf with python3-dbf: its format, code page, field specifications, then each
+// Writes people.dbf with python3-dbf: its format, code page, field definitions, then each
 // record as a Python tuple.
 constexpr std::string_view kDbfWriter = R"(python3 - "$@" <<'EOF'
 import datetime, dbf, sys
-kind, codepage, specs = sys.argv[1:4]
-table = dbf.Table("people.dbf", specs, dbf_type=kind, codepage=codepage)
+kind, codepage, fields = sys.argv[1:4]
+table = dbf.Table("people.dbf", fields, dbf_type=kind, codepage=codepage)
 table.open(dbf.READ_WRITE)
 for row in sys.argv[4:]:
     table.append(eval(row))
