@@ -52,8 +52,10 @@ CpgFile ReadCpgFile(const std::string& path, FileSystem& files) {
 
 }  // namespace
 
-std::vector<std::string> NamesBeside(const std::string& tablePath, std::string_view extension) {
-  const std::size_t partStart = tablePath.find_last_of('/') + 1;  // npos + 1 is 0
+std::vector<std::string> NamesBeside(const std::string& tablePath, std::string_view extension,
+                                     PathStyle style) {
+  const char* const separators = style == PathStyle::kDrives ? "/\\:" : "/";
+  const std::size_t partStart = tablePath.find_last_of(separators) + 1;  // npos + 1 is 0
   const std::size_t dot = tablePath.find_last_of('.');
   const bool hasExtension = dot != std::string::npos && dot >= partStart;
   const std::string base = hasExtension ? tablePath.substr(0, dot) : tablePath;
@@ -84,7 +86,7 @@ std::optional<std::string> FindBeside(const std::string& tablePath,
                                       std::span<const std::string_view> extensions,
                                       FileSystem& files) {
   for (const std::string_view extension : extensions) {
-    for (const std::string& name : NamesBeside(tablePath, extension)) {
+    for (const std::string& name : NamesBeside(tablePath, extension, files.Paths())) {
       const FileSystem::FactsResult file = files.FactsOfPath(name);
       if (file.error == 0 && file.facts.kind == FileKind::kRegular) return name;
     }
@@ -114,7 +116,7 @@ std::optional<MemoFile> MemoFileFor(const std::string& tablePath, const TableLay
   if (tablePath == "-") return MemoFile{};
   const std::vector<std::string_view> extensions = MemoExtensions(layout.header.version);
   if (const auto found = FindBeside(tablePath, extensions, files)) return MemoFile{*found, true};
-  return MemoFile{NamesBeside(tablePath, extensions.front()).front(), false};
+  return MemoFile{NamesBeside(tablePath, extensions.front(), files.Paths()).front(), false};
 }
 
 }  // namespace zorbel

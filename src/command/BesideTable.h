@@ -17,8 +17,9 @@ namespace zorbel {
 
 // The table's name with the extension in place of its own (or after it, where it has none),
 // the extension in the case of the table's own first, then in every other case: T.DBF looks
-// for T.CPG before t.cpg's spellings.
-std::vector<std::string> NamesBeside(const std::string& tablePath, std::string_view extension);
+// for T.CPG before t.cpg's spellings. With drives, `\` and a drive's colon end a folder too.
+std::vector<std::string> NamesBeside(const std::string& tablePath, std::string_view extension,
+                                     PathStyle style = PathStyle::kOneTree);
 
 // The first of the names beside the table, by each extension in turn, that is a regular file.
 std::optional<std::string> FindBeside(const std::string& tablePath,

@@ -43,9 +43,10 @@ std::string Item(const std::string& name, int bytes) {
   return line + "PIC X(" + std::to_string(bytes) + ").\n";
 }
 
-// The record's name: the table's file name without its folder and extension.
+// The record's name: the table's file name without its folder and extension, the folder ended
+// by either host's separator (a Windows name's too).
 std::string_view TableStem(std::string_view shown) {
-  shown.remove_prefix(shown.find_last_of('/') + 1);
+  shown.remove_prefix(shown.find_last_of("/\\:") + 1);
   const std::size_t dot = shown.find_last_of('.');
   return dot == std::string_view::npos || dot == 0 ? shown : shown.substr(0, dot);
 }

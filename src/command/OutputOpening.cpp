@@ -45,8 +45,10 @@ LineWriter OpenOutput(const std::string& name, const FileFacts& table, LineForm 
   if (opened.facts.kind == FileKind::kDirectory) {
     throw CommandFailure(FailedSide::kOutput, shown, "a directory");
   }
-  if (const int error = CutUnlessEmpty(files, opened.handle.get()); error != 0) {
-    throw failed(error);
+  // The size the opening just read: an empty file is left uncut (nothing to cut, and a device
+  // or FIFO reads 0).
+  if (opened.facts.size != 0) {
+    if (const int error = files.CutTo(opened.handle.get(), 0); error != 0) throw failed(error);
   }
   return LineWriter(host, {std::move(opened.handle), shown, opened.facts.kind, 0, 0, lines});
 }

@@ -51,8 +51,9 @@ class CommandHost {
   // change); 0 when it is no terminal or tells no width.
   virtual int StandardErrorColumns() const = 0;
 
-  // The first stop signal caught (SIGINT, SIGTERM, SIGHUP or SIGQUIT), or 0 while none was: a flag
-  // the copy looks at once per record, so it is read without a call.
+  // The first stop caught (on POSIX, any signal that ends a program by default, SIGINT among
+  // them; on Windows, a console event, given the same number), or 0 while none was: a flag the
+  // copy looks at once per record, so it is read without a call.
   virtual const std::atomic<int>& StopSignal() const = 0;
   // The number of the signal a write to a pipe without reader stands for: a filter whose
   // reader went away ends with 128 plus it.

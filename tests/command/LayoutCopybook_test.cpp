@@ -42,6 +42,17 @@ std::vector<std::string> CodeOf(const std::string& copybook) {
   return LinesOf(copybook, false);
 }
 
+// The record is named after the file whichever separator ends its folder, a Windows name's too:
+// a folder's dot is no extension.
+TEST(LayoutCopybook, TheRecordIsNamedAfterTheFileAlone) {
+  const TableLayout layout = LayoutOf(People());
+  for (const char* shown : {"people.dbf", "data/people.dbf", "C:\\data\\people.dbf",
+                            "C:\\v1.2\\people", "C:people.dbf"}) {
+    EXPECT_EQ(CodeOf(LayoutCopybook(shown, layout, LineEnd::kCrLf))[0], "       01  PEOPLE.")
+        << shown;
+  }
+}
+
 TEST(LayoutCopybook, OneRecordNamedAfterTheTableAndAnItemForEachField) {
   TableLayout layout = LayoutOf(People());
   ShowFlagFirst(layout);

@@ -773,15 +773,20 @@ TEST(BesideTableTest, NamesInEveryCaseOfTheExtension) {
   const struct {
     std::string table;
     std::vector<std::string> first;  // the first names, in order
+    PathStyle style = PathStyle::kOneTree;
   } cases[] = {
       {"t.dbf", {"t.cpg", "t.CPG", "t.Cpg", "t.cPg"}},
       {"T.DBF", {"T.CPG", "T.cpg", "T.Cpg"}},
       {"dir.x/T.Dbf", {"dir.x/T.cpg", "dir.x/T.CPG"}},
       {"dir.x/table", {"dir.x/table.cpg", "dir.x/table.CPG"}},
       {"a.b.dbf", {"a.b.cpg"}},
+      // A folder's dot is no extension, whichever separator ends the folder.
+      {"C:\\v1.2\\cust", {"C:\\v1.2\\cust.cpg"}, PathStyle::kDrives},
+      {"C:v1.2", {"C:v1.cpg"}, PathStyle::kDrives},
+      {"D:x.y\\T.DBF", {"D:x.y\\T.CPG"}, PathStyle::kDrives},
   };
   for (const auto& c : cases) {
-    const std::vector<std::string> names = NamesBeside(c.table, "cpg");
+    const std::vector<std::string> names = NamesBeside(c.table, "cpg", c.style);
     EXPECT_EQ(names.size(), 8u) << c.table;
     EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), 8u) << c.table;
     EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + c.first.size()), c.first)
