@@ -14,6 +14,7 @@
 #include "platform/TerminalSize.h"
 #include "runtime/ChannelTable.h"
 #include "screen/MemoryTerminal.h"
+#include "winhost/ConsoleControl.h"
 #include "winhost/ConsoleModes.h"
 #include "winhost/DialogueConsole.h"
 #include "winhost/WideText.h"
@@ -28,11 +29,6 @@ using namespace zorbel;
 
 void WriteToStandardError(std::string_view text) {
   WriteWholeTo(::GetStdHandle(STD_ERROR_HANDLE), text);
-}
-
-bool IsConsole(HANDLE handle) {
-  DWORD mode = 0;
-  return ::GetConsoleMode(handle, &mode) != FALSE;
 }
 
 FileSystem::Handle SeamHandle(HANDLE handle) {
