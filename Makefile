@@ -127,8 +127,9 @@ test-kitty: build
 	scripts/test-kitty $(RELEASE)/zorbel
 
 # Not part of test: zorbel.exe in wine's console window under Xvfb, keys pressed by xdotool, the
-# screen read by the console_session helper of the Windows tests (installs xvfb and xdotool).
-test-windows-keys: windows-deps
+# screen read by the console_session helper of the Windows tests (installs xvfb and xdotool;
+# the tests' googletest sources come with the test dependencies).
+test-windows-keys: windows-deps deps
 	$(WINDOWS_CONFIGURE) -DZORBEL_TESTS=ON
 	$(WINDOWS_BUILD) --target zorbel zorbel_console_session
 	scripts/test-windows-keys $(WINDOWS)/zorbel.exe $(WINDOWS)/tests/zorbel_console_session.exe

@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <atomic>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -14,6 +15,7 @@
 #include "platform/TerminalSize.h"
 #include "runtime/ChannelTable.h"
 #include "screen/MemoryTerminal.h"
+#include "winhost/ConsoleControl.h"
 #include "winhost/ConsoleModes.h"
 #include "winhost/DialogueConsole.h"
 #include "winhost/WideText.h"
@@ -28,11 +30,6 @@ using namespace zorbel;
 
 void WriteToStandardError(std::string_view text) {
   WriteWholeTo(::GetStdHandle(STD_ERROR_HANDLE), text);
-}
-
-bool IsConsole(HANDLE handle) {
-  DWORD mode = 0;
-  return ::GetConsoleMode(handle, &mode) != FALSE;
 }
 
 FileSystem::Handle SeamHandle(HANDLE handle) {
@@ -61,25 +58,36 @@ int RunDialogue() {
   if (outputIsConsole) console = std::make_unique<WindowsTerminal>(output);
   Terminal& terminal = console ? static_cast<Terminal&>(*console) : lastScreen;
 
-  WindowsFileSystem files;
+  // Set by the key source's termination requests, so that a call they cancel ends the program
+  // instead of failing.
+  std::atomic<int> stop{0};
+  WindowsFileSystem files(&stop);
   Dialogue dialogue(terminal, files, inputIsConsole && outputIsConsole);
 
-  WindowsKeySource reader(dialogue.keyboard(), input, [&console, output] {
-    if (!console) return;  // the screen goes to a file: no window to fit
-    // A size the console cannot tell is taken as fitting: it was large enough at the start.
-    const std::optional<TerminalSize> size = ConsoleWindowSize(output);
-    console->Repaint(!size || HoldsScreen(*size));
-  });
+  WindowsKeySource reader(
+      dialogue.keyboard(), input,
+      [&console, output] {
+        if (!console) return;  // the screen goes to a file: no window to fit
+        // A size the console cannot tell is taken as fitting: it was large enough at the start.
+        const std::optional<TerminalSize> size = ConsoleWindowSize(output);
+        console->Repaint(!size || HoldsScreen(*size));
+      },
+      &stop);
   dialogue.channels().RefuseHeldFiles(
       FilesHeldByTheDialogue(files, {}, SeamHandle(input), inputIsConsole, SeamHandle(output)));
 
   const int status = dialogue.Run();
 
+  // Handed back while the source still answers Ctrl+C, and so are the last writes: a stop then
+  // ends a wait for a standard output nobody reads.
   if (console) console->Restore();
   reader.Stop();
   modes.Restore();
   if (!outputIsConsole) WriteWholeTo(output, lastScreen.RenderText());
   if (console) WriteWholeTo(output, console->ScreenHeldFromASmallWindow().value_or(""));
+  // A stop after the program's own end ends it all the same: the last writes gave up for it.
+  if (const int signal = stop.load(); signal != 0 && status < exit_status::kSignalBase)
+    return exit_status::kSignalBase + signal;
   return status;
 }
 

@@ -136,6 +136,18 @@ std::optional<std::string> EncodingOf(int codePage) {
   return std::nullopt;
 }
 
+std::optional<int> CodePageOfEncoding(std::string_view encoding) {
+  if (const auto named = CodePageNamed(encoding); named && named->codePage) return named->codePage;
+  const std::string upper = Upper(encoding);
+  for (const CodePageRow& row : kCodePages) {
+    if (row.encoding != nullptr && upper == row.encoding) return row.codePage;
+  }
+  for (const auto& row : kOtherCodePages) {
+    if (upper == row.encoding) return row.codePage;
+  }
+  return std::nullopt;
+}
+
 std::optional<int> CodePageOf(uint8_t languageDriver) {
   for (const CodePageRow& row : kCodePages) {
     if (std::find(row.drivers.begin(), row.drivers.end(), languageDriver) != row.drivers.end()) {

@@ -20,6 +20,9 @@ std::optional<int> CodePageOf(uint8_t languageDriver);
 // where the C library has none).
 std::vector<int> KnownCodePages();
 std::optional<std::string> EncodingOf(int codePage);
+// The other way: Windows' number of the code page iconv calls `encoding` (CP1252, UTF-8,
+// MACINTOSH, KOI8-R, ISO-8859-1 ...), in any case; nothing for a name no table here gives.
+std::optional<int> CodePageOfEncoding(std::string_view encoding);
 
 // A code page as a name gives it: its number where it has one, and iconv's name for it.
 struct NamedCodePage {

@@ -3,44 +3,14 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "error/TerminationRequested.h"
 #include "platform/WholeWrite.h"
+#include "winhost/ConsoleControl.h"
 
 namespace zorbel {
-namespace {
-
-// The one host the console's control handler reaches: set while it lives.
-std::atomic<WindowsCommandHost*> controlledHost{nullptr};
-
-BOOL WINAPI OnConsoleControl(DWORD event) {
-  WindowsCommandHost* host = controlledHost.load();
-  if (host == nullptr) return FALSE;
-  host->Stop(StopSignalOfConsoleEvent(event));
-  // Windows ends the program once this returns for a closed window, a log-off or a shut-down:
-  // the handler waits, so that the conversion can end after a whole line and its status come
-  // back from main (Windows allows some seconds).
-  if (event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT) {
-    ::Sleep(INFINITE);
-  }
-  return TRUE;
-}
-
-HANDLE ThisThread() {
-  HANDLE thread = nullptr;
-  ::DuplicateHandle(::GetCurrentProcess(), ::GetCurrentThread(), ::GetCurrentProcess(), &thread, 0,
-                    FALSE, DUPLICATE_SAME_ACCESS);
-  return thread;
-}
-
-bool IsConsole(FileSystem::Handle handle) {
-  DWORD mode = 0;
-  return ::GetConsoleMode(reinterpret_cast<HANDLE>(handle), &mode) != 0;
-}
-
-}  // namespace
-
 int StopSignalOfConsoleEvent(DWORD event) noexcept {
   switch (event) {
     case CTRL_C_EVENT:
@@ -66,19 +36,21 @@ WindowsCommandHost::WindowsCommandHost() {
     }
     streams_[i] = reinterpret_cast<FileSystem::Handle>(handle);
   }
-  if (IsConsole(streams_[1]) || IsConsole(streams_[2])) {
+  if (IsConsole(reinterpret_cast<HANDLE>(streams_[1])) ||
+      IsConsole(reinterpret_cast<HANDLE>(streams_[2]))) {
     consoleOutputCodePage_ = ::GetConsoleOutputCP();
     ::SetConsoleOutputCP(CP_UTF8);
   }
-  mainThread_ = ThisThread();
+  mainThread_ = DuplicateThisThread();
   Register(mainThread_);
-  controlledHost.store(this);
-  ::SetConsoleCtrlHandler(OnConsoleControl, TRUE);
+  control_.emplace([this](DWORD event) {
+    Stop(StopSignalOfConsoleEvent(event));
+    return ControlAnswer::kStop;
+  });
 }
 
 WindowsCommandHost::~WindowsCommandHost() {
-  ::SetConsoleCtrlHandler(OnConsoleControl, FALSE);
-  controlledHost.store(nullptr);
+  control_.reset();
   if (consoleOutputCodePage_ != 0) ::SetConsoleOutputCP(consoleOutputCodePage_);
   Unregister(mainThread_);
   ::CloseHandle(mainThread_);
@@ -104,7 +76,7 @@ void WindowsCommandHost::WriteStandardError(std::string_view text) {
 }
 
 bool WindowsCommandHost::StandardErrorIsTerminal() const {
-  return IsConsole(streams_[2]);
+  return IsConsole(reinterpret_cast<HANDLE>(streams_[2]));
 }
 
 int WindowsCommandHost::StandardErrorColumns() const {
@@ -115,7 +87,7 @@ int WindowsCommandHost::StandardErrorColumns() const {
 
 std::thread WindowsCommandHost::StartWorker(std::function<void()> work) {
   return std::thread([this, work = std::move(work)] {
-    const HANDLE self = ThisThread();
+    const HANDLE self = DuplicateThisThread();
     Register(self);
     work();
     Unregister(self);
@@ -126,6 +98,10 @@ std::thread WindowsCommandHost::StartWorker(std::function<void()> work) {
 void WindowsCommandHost::Stop(int signal) {
   int none = 0;
   stop_.compare_exchange_strong(none, signal);
+  cancels_.Start();
+}
+
+void WindowsCommandHost::CancelWaits() {
   const std::lock_guard lock(threadsMutex_);
   for (const HANDLE thread : threads_)
     ::CancelSynchronousIo(thread);

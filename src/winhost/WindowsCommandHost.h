@@ -5,10 +5,12 @@
 #include <array>
 #include <atomic>
 #include <mutex>
+#include <optional>
 #include <string_view>
 #include <vector>
 
 #include "platform/CommandHost.h"
+#include "winhost/ConsoleControl.h"
 #include "winhost/WindowsFileSystem.h"
 #include "winhost/WindowsTextDecoder.h"
 
@@ -53,12 +55,13 @@ class WindowsCommandHost : public CommandHost {
   std::thread StartWorker(std::function<void()> work) override;
 
   // What the console's control handler does: the first stop is kept, and every wait of the
-  // program's threads is cancelled.
+  // program's threads is cancelled, again and again until the host is gone.
   void Stop(int signal);
 
  private:
   void Register(HANDLE thread);
   void Unregister(HANDLE thread);
+  void CancelWaits();
 
   std::atomic<int> stop_{0};
   WindowsFileSystem files_{&stop_};
@@ -69,6 +72,9 @@ class WindowsCommandHost : public CommandHost {
   std::mutex threadsMutex_;
   std::vector<HANDLE> threads_;  // the program's threads, duplicated handles
   HANDLE mainThread_ = nullptr;
+  RepeatedCancel cancels_{[this] { CancelWaits(); }};
+  // Last, so that it goes first: no control event reaches a host being taken apart.
+  std::optional<ConsoleControl> control_;
 };
 
 }  // namespace zorbel

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "error/TerminationRequested.h"
+#include "winhost/ConsoleControl.h"
 #include "winhost/WideText.h"
 #include "winhost/WindowsErrors.h"
 
@@ -135,11 +136,8 @@ FileSystem::TransferResult WindowsFileSystem::WriteWithin(Handle handle, const c
                                                           std::chrono::milliseconds limit) {
   // A blocked WriteFile ends only when cancelled: a watchdog cancels it once the time is up,
   // again and again until it has ended, so that a cancel just before the call starts is not lost.
-  HANDLE self = nullptr;
-  if (!::DuplicateHandle(::GetCurrentProcess(), ::GetCurrentThread(), ::GetCurrentProcess(), &self,
-                         0, FALSE, DUPLICATE_SAME_ACCESS)) {
-    return Failed<TransferResult>(LastError());
-  }
+  const HANDLE self = DuplicateThisThread();
+  if (self == nullptr) return Failed<TransferResult>(LastError());
   std::mutex mutex;
   std::condition_variable ended;
   bool finished = false;
@@ -155,8 +153,16 @@ FileSystem::TransferResult WindowsFileSystem::WriteWithin(Handle handle, const c
   });
   DWORD put = 0;
   const auto give = static_cast<DWORD>(std::min(count, kLargestTransfer));
-  const bool written = ::WriteFile(Win32(handle), bytes, give, &put, nullptr);
-  const DWORD error = written ? ERROR_SUCCESS : ::GetLastError();
+  bool written = false;
+  DWORD error = ERROR_SUCCESS;
+  for (;;) {
+    written = ::WriteFile(Win32(handle), bytes, give, &put, nullptr);
+    error = written ? ERROR_SUCCESS : ::GetLastError();
+    if (written || error != ERROR_OPERATION_ABORTED) break;
+    // Cancelled by a stop's repeated cancels, not by the limit: the limit still holds.
+    const std::lock_guard lock(mutex);
+    if (cancelled) break;
+  }
   {
     const std::lock_guard lock(mutex);
     finished = true;

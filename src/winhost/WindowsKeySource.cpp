@@ -1,6 +1,7 @@
 #include "winhost/WindowsKeySource.h"
 
 #include <array>
+#include <chrono>
 #include <mutex>
 #include <optional>
 #include <string_view>
@@ -20,9 +21,6 @@ constexpr DWORD kRecordsPerRead = 64;
 constexpr DWORD kTextReadSize = 256;
 // How long Stop waits for a reader whose read Windows could not cancel.
 constexpr DWORD kStopWaitMs = 200;
-// How long a control event that ends the program holds Windows back; it ends the process
-// after its own limit (5 s for a closed console) whatever this says.
-constexpr std::chrono::seconds kEndHold{10};
 
 [[noreturn]] void ThrowLastError(const char* what) {
   throw std::system_error(static_cast<int>(::GetLastError()), std::system_category(), what);
@@ -157,34 +155,6 @@ struct WindowsKeySource::Shared {
   }
 };
 
-namespace {
-
-// The console calls its control handler, a plain function, on a thread of its own; it reaches
-// the one source of the process through this pointer, which the source sets and clears.
-std::mutex gSourceMutex;
-WindowsKeySource* gSource = nullptr;
-
-BOOL WINAPI OnControlEvent(DWORD event) {
-  {
-    const std::lock_guard lock(gSourceMutex);
-    if (!gSource || !gSource->TakeControlEvent(event)) return FALSE;
-  }
-  if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) return TRUE;
-  // Returning would let Windows end the process at once: the program's thread ends it meanwhile,
-  // with its files closed and its status, its waits cancelled until then.
-  const auto until = Clock::now() + kEndHold;
-  while (Clock::now() < until) {
-    {
-      const std::lock_guard lock(gSourceMutex);
-      if (gSource) gSource->InterruptProgram();
-    }
-    ::Sleep(static_cast<DWORD>(WindowsKeySource::kInterruptInterval.count()));
-  }
-  return TRUE;
-}
-
-}  // namespace
-
 DWORD WINAPI WindowsKeySource::RunReader(LPVOID parameter) {
   const std::unique_ptr<std::shared_ptr<WindowsKeySource::Shared>> held(
       static_cast<std::shared_ptr<WindowsKeySource::Shared>*>(parameter));
@@ -197,22 +167,20 @@ DWORD WINAPI WindowsKeySource::RunReader(LPVOID parameter) {
   return 0;
 }
 
-WindowsKeySource::WindowsKeySource(KeySink& keyboard, HANDLE input, ResizeHandler onResize)
-    : shared_(std::make_shared<Shared>()) {
+WindowsKeySource::WindowsKeySource(KeySink& keyboard, HANDLE input, ResizeHandler onResize,
+                                   std::atomic<int>* stop)
+    : shared_(std::make_shared<Shared>()), stop_(stop) {
   shared_->keyboard = &keyboard;
   shared_->onResize = std::move(onResize);
   shared_->input = input;
-  DWORD mode = 0;
-  shared_->console = ::GetConsoleMode(input, &mode) != FALSE;
+  shared_->console = IsConsole(input);
   shared_->stopEvent = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
   shared_->controlEvent = ::CreateEventW(nullptr, FALSE, FALSE, nullptr);
   if (!shared_->stopEvent || !shared_->controlEvent) {
     ThrowLastError("creating the keyboard thread's events");
   }
-  if (!::DuplicateHandle(::GetCurrentProcess(), ::GetCurrentThread(), ::GetCurrentProcess(),
-                         &programThread_, 0, FALSE, DUPLICATE_SAME_ACCESS)) {
-    ThrowLastError("taking the program's thread");
-  }
+  programThread_ = DuplicateThisThread();
+  if (!programThread_) ThrowLastError("taking the program's thread");
   auto* held = new std::shared_ptr<Shared>(shared_);
   readerThread_ = ::CreateThread(nullptr, 0, RunReader, held, 0, nullptr);
   if (!readerThread_) {
@@ -220,20 +188,14 @@ WindowsKeySource::WindowsKeySource(KeySink& keyboard, HANDLE input, ResizeHandle
     ::CloseHandle(programThread_);
     ThrowLastError("starting the keyboard thread");
   }
-  {
-    const std::lock_guard lock(gSourceMutex);
-    gSource = this;
-  }
-  ::SetConsoleCtrlHandler(OnControlEvent, TRUE);
+  cancels_.emplace([this] { InterruptProgram(); });
+  control_.emplace([this](DWORD event) { return TakeControlEvent(event); });
 }
 
 WindowsKeySource::~WindowsKeySource() {
+  control_.reset();
+  cancels_.reset();
   Stop();
-  {
-    const std::lock_guard lock(gSourceMutex);
-    gSource = nullptr;
-  }
-  ::SetConsoleCtrlHandler(OnControlEvent, FALSE);
   ::CloseHandle(programThread_);
 }
 
@@ -251,31 +213,44 @@ void WindowsKeySource::Stop() {
   readerThread_ = nullptr;
 }
 
-bool WindowsKeySource::TakeControlEvent(DWORD event) {
+ControlAnswer WindowsKeySource::TakeControlEvent(DWORD event) {
   switch (event) {
     case CTRL_C_EVENT:
-      shared_->DeliverFromControl(ConsoleCtrlC());
-      return true;
     case CTRL_BREAK_EVENT:
-      shared_->DeliverFromControl(kCtrlBreak);
-      return true;
+      // Once the keys are no longer read, they are the stop they are on the command line: the
+      // last writes may wait for a standard output nobody reads.
+      if (Stopped()) {
+        RequestTermination(StopSignalOfConsoleEvent(event));
+        return ControlAnswer::kStop;
+      }
+      shared_->DeliverFromControl(event == CTRL_C_EVENT ? ConsoleCtrlC() : kCtrlBreak);
+      return ControlAnswer::kTaken;
     case CTRL_CLOSE_EVENT:
     case CTRL_LOGOFF_EVENT:
     case CTRL_SHUTDOWN_EVENT:
       RequestTermination(StopSignalOfConsoleEvent(event));
-      return true;
+      return ControlAnswer::kStop;
     default:
-      return false;
+      return ControlAnswer::kNotTaken;
   }
 }
 
+bool WindowsKeySource::Stopped() const {
+  const std::lock_guard lock(shared_->mutex);
+  return shared_->stopped;
+}
+
 void WindowsKeySource::RequestTermination(int signal) {
+  if (stop_ != nullptr) {
+    int none = 0;
+    stop_->compare_exchange_strong(none, signal);
+  }
   {
     const std::lock_guard lock(shared_->mutex);
     // The keyboard learns it even once stopped: the end may still wait for a key.
     shared_->keyboard->RequestTermination(signal);
   }
-  InterruptProgram();
+  if (cancels_) cancels_->Start();
 }
 
 void WindowsKeySource::InterruptProgram() {

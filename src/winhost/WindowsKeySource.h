@@ -2,12 +2,14 @@
 
 #include <windows.h>
 
-#include <chrono>
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "keyboard/ConsoleKeys.h"
 #include "platform/KeySink.h"
+#include "winhost/ConsoleControl.h"
 
 namespace zorbel {
 
@@ -22,20 +24,22 @@ namespace zorbel {
 //   CTRL_CLOSE_EVENT, CTRL_LOGOFF_EVENT, CTRL_SHUTDOWN_EVENT
 //                     a termination request for the stop the command line takes them for
 //                     (StopSignalOfConsoleEvent): the end of the command line's statuses.
-// From a termination request on, the program's thread (the one that made the source) has its
-// waiting calls cancelled every kInterruptInterval, and the control event is held, so that
-// Windows does not end the process before the program's end has closed its files and returned
-// its status.
+// Once the source is stopped, Ctrl+C and Ctrl+Break are a termination request too. From a
+// termination request on, the stop is set, the program's thread (the one that made the source)
+// has its waiting calls cancelled every RepeatedCancel::kInterval while the source lives, and a
+// control event that ends the process is held, so that Windows does not end it before the
+// program's end has closed its files and returned its status.
 class WindowsKeySource {
  public:
-  static constexpr std::chrono::milliseconds kInterruptInterval{100};
-
   // Runs on the reader's thread, after a change of the console window's size; must not throw.
   using ResizeHandler = std::function<void()>;
 
   // Starts the thread and takes the console's control events. `input` stays owned by the
-  // caller. Throws std::system_error when the thread or its events cannot be made.
-  WindowsKeySource(KeySink& keyboard, HANDLE input, ResizeHandler onResize = {});
+  // caller; `stop`, where given, is set to the first termination request's signal (the
+  // dialogue's files give up their waits by it). Throws std::system_error when the thread or its
+  // events cannot be made.
+  WindowsKeySource(KeySink& keyboard, HANDLE input, ResizeHandler onResize = {},
+                   std::atomic<int>* stop = nullptr);
   ~WindowsKeySource();
 
   WindowsKeySource(const WindowsKeySource&) = delete;
@@ -46,9 +50,9 @@ class WindowsKeySource {
   // do nothing.
   void Stop();
 
-  // What a console control event means for the program; true when it is taken. Called by the
-  // console's control handler, and by tests.
-  bool TakeControlEvent(DWORD event);
+  // What a console control event means for the program. Called by the console's control
+  // handler, and by tests.
+  ControlAnswer TakeControlEvent(DWORD event);
 
   // Cancels what the program's thread waits in (a read, a write, an open).
   void InterruptProgram();
@@ -57,11 +61,15 @@ class WindowsKeySource {
   struct Shared;
 
   static DWORD WINAPI RunReader(LPVOID shared);
+  bool Stopped() const;
   void RequestTermination(int signal);
 
   std::shared_ptr<Shared> shared_;
+  std::atomic<int>* stop_ = nullptr;
   HANDLE programThread_ = nullptr;
   HANDLE readerThread_ = nullptr;
+  std::optional<RepeatedCancel> cancels_;
+  std::optional<ConsoleControl> control_;
 };
 
 }  // namespace zorbel

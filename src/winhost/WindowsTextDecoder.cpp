@@ -4,37 +4,13 @@
 
 #include <string_view>
 
+#include "table/CodePages.h"
 #include "winhost/WideText.h"
 
 namespace zorbel {
-namespace {
-
-// The iconv names that are not "CP" and Windows' number.
-struct NamedCodePage {
-  std::string_view name;
-  unsigned codePage;
-};
-
-constexpr NamedCodePage kNamed[] = {
-    {"MACINTOSH", 10000},
-    {"MAC-CYRILLIC", 10007},
-    {"MAC-CENTRALEUROPE", 10029},
-};
-
-}  // namespace
 
 unsigned WindowsCodePageOf(const std::string& encoding) {
-  for (const NamedCodePage& named : kNamed) {
-    if (encoding == named.name) return named.codePage;
-  }
-  const std::string_view name = encoding;
-  if (name.size() < 3 || name.size() > 7 || name.substr(0, 2) != "CP") return 0;
-  unsigned number = 0;
-  for (const char digit : name.substr(2)) {
-    if (digit < '0' || digit > '9') return 0;
-    number = number * 10 + static_cast<unsigned>(digit - '0');
-  }
-  return number;
+  return static_cast<unsigned>(CodePageOfEncoding(encoding).value_or(0));
 }
 
 std::optional<std::string> WindowsTextDecoder::ToUtf8(const std::string& encoding,

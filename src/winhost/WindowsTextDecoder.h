@@ -5,8 +5,8 @@
 namespace zorbel {
 
 // A table's code page through MultiByteToWideChar: the iconv names the layout keeps (CP1252,
-// MACINTOSH, ...) become Windows' code page numbers. Bytes the code page does not define are
-// not text in it.
+// UTF-8, MACINTOSH, ISO-8859-1 ...) become Windows' code page numbers. Bytes the code page does not
+// define are not text in it.
 class WindowsTextDecoder : public TextDecoder {
  public:
   std::optional<std::string> ToUtf8(const std::string& encoding,

@@ -23,7 +23,8 @@ struct WindowsCase {
   std::string name;
   std::string table;  // the bytes of table.dbf
   std::vector<std::string> arguments;
-  std::string input;  // standard input
+  std::string input;         // standard input
+  std::string codePageFile = "";  // table.cpg beside it, where not empty
 };
 
 void PrintTo(const WindowsCase& c, std::ostream* out) {
@@ -41,6 +42,7 @@ struct RunSeen {
 RunSeen RunCase(const WindowsCase& c, std::vector<std::string> program) {
   RunFolder folder;
   folder.Write("table.dbf", c.table);
+  if (!c.codePageFile.empty()) folder.Write("table.cpg", c.codePageFile);
   program.insert(program.end(), c.arguments.begin(), c.arguments.end());
   const BatchRun run = RunCommand(folder, program, c.input);
   RunSeen seen;
@@ -78,6 +80,37 @@ std::vector<WindowsCase> Cases() {
   add("Layout", testing::Byte26Table(), {"--layout", "table.dbf"});
   add("LayoutJson", deleted, {"--layout", "--json", "table.dbf", "missing.dbf"});
   add("LayoutCsv", deleted, {"--layout", "--csv", "table.dbf"});
+  // Field names in the code pages a .cpg file or --code-page names, decoded by each host's own
+  // converter.
+  DbfTable utf8Names;
+  utf8Names.fields = {{"STRA\xC3\x9F"
+                       "E",
+                       'C', 4},
+                      {"GR\xC3\x96\xC3\x9F"
+                       "E",
+                       'C', 3}};
+  utf8Names.records = {"abcdxyz"};
+  DbfTable latin1Names;
+  latin1Names.fields = {
+      {"GR\xD6\xDF"
+       "E",
+       'C', 4}};
+  latin1Names.records = {"abcd"};
+  for (const char* cpg : {"UTF-8", "65001"})
+    cases.push_back({std::string("CodePageFile") + (cpg[0] == 'U' ? "Utf8" : "65001"),
+                     utf8Names.Bytes(),
+                     {"--layout", "table.dbf"},
+                     "",
+                     cpg});
+  cases.push_back({"CodePageFileIso88591",
+                   latin1Names.Bytes(),
+                   {"--layout", "table.dbf"},
+                   "",
+                   "ISO-8859-1\r\n"});
+  add("CodePageOptionUtf8", utf8Names, {"--layout", "--code-page=UTF-8", "table.dbf"});
+  add("CodePageOption65001", utf8Names, {"--layout", "--json", "--code-page=65001", "table.dbf"});
+  add("CodePageOption28591", latin1Names, {"--layout", "--code-page=28591", "table.dbf"});
+  add("CodePageOptionKoi8", latin1Names, {"--layout", "--code-page=KOI8-R", "table.dbf"});
   add("MissingTable", deleted, {"missing.dbf", "out.txt"});
   add("MissingFolder", deleted, {"table.dbf", "nofolder/out.txt"});
   add("OutputIsTheTable", deleted, {"table.dbf", "./table.dbf"});

@@ -27,6 +27,15 @@ inline std::vector<TextDecoderCase> TextDecoderCases() {
       {"CP866", "\x88\xAC\xEF", "Имя"},
       {"CP932", "\x96\xBC\x91\x4F", "名前"},
       {"MACINTOSH", "\x8A", "ä"},
+      {"UTF-8",
+       "Stra\xC3\x9F"
+       "e",
+       "Straße"},
+      {"ISO-8859-1",
+       "Gr\xF6\xDF"
+       "e",
+       "Größe"},
+      {"UTF-8", "\xC3", std::nullopt},   // a sequence cut short
       {"CP932", "\x96", std::nullopt},   // a lead byte cut short
       {"CP1253", "\xFF", std::nullopt},  // a byte the code page leaves undefined
       {"NO-SUCH-CODE-PAGE", "", std::nullopt},

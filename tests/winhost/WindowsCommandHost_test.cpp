@@ -10,6 +10,7 @@
 #include <string>
 
 #include "error/TerminationRequested.h"
+#include "winhost/support/StalledPipe.h"
 
 namespace zorbel {
 namespace {
@@ -60,11 +61,10 @@ TEST(WindowsCommandHostTest, AStopEndsAReadThatWaits) {
     }
   });
   started.get_future().wait();
-  // Stopped again and again until the read has ended: the first stop may come before the
-  // read waits. Bounded: a read the stop cannot end is ended by a byte, and fails the test.
-  for (int tries = 0; tries < 500 && signal.wait_for(10ms) != std::future_status::ready; ++tries)
-    host.Stop(2);
-  if (signal.wait_for(0ms) != std::future_status::ready) {
+  // Once, and perhaps before the read waits: the host goes on cancelling. Bounded: a read the
+  // stop cannot end is ended by a byte, and fails the test.
+  host.Stop(2);
+  if (signal.wait_for(5s) != std::future_status::ready) {
     DWORD written = 0;
     ::WriteFile(pipe.write, "x", 1, &written, nullptr);
   }
@@ -74,6 +74,45 @@ TEST(WindowsCommandHostTest, AStopEndsAReadThatWaits) {
   // The first stop is the one kept.
   host.Stop(15);
   EXPECT_EQ(host.StopSignal().load(), 2);
+}
+
+// After a stop, a message to a standard error nobody reads is dropped where it would wait, and
+// so is a write of the files that begins after the stop.
+TEST(WindowsCommandHostTest, AfterAStopNoWriteWaitsForAFullPipe) {
+  const std::string text(1 << 20, 'x');
+  testing::StalledPipe standardError(text.size());
+  const HANDLE given = ::GetStdHandle(STD_ERROR_HANDLE);
+  ::SetStdHandle(STD_ERROR_HANDLE, standardError.writer());
+  {
+    WindowsCommandHost host;
+    ::SetStdHandle(STD_ERROR_HANDLE, given);
+    host.Stop(2);
+    ::Sleep(250);  // past the first cancel
+    host.WriteStandardError(text);
+    EXPECT_TRUE(standardError.WriteEnded()) << "the message waited until the pipe was read";
+  }
+  testing::StalledPipe output(text.size());
+  WindowsCommandHost host;
+  host.Stop(2);
+  ::Sleep(250);
+  EXPECT_THROW(host.Files().Write(reinterpret_cast<FileSystem::Handle>(output.writer()),
+                                  text.data(), text.size(), FileKind::kOther),
+               TerminationRequested);
+  EXPECT_TRUE(output.WriteEnded()) << "the write waited until the pipe was read";
+}
+
+// A stop's cancels do not cut short the rest of a line, which waits until its own limit.
+TEST(WindowsCommandHostTest, AStopLeavesAWriteWithinItsLimit) {
+  const std::string text(1 << 20, 'x');
+  testing::StalledPipe output(text.size());
+  WindowsCommandHost host;
+  host.Stop(2);
+  const auto start = std::chrono::steady_clock::now();
+  const FileSystem::TransferResult put = host.Files().WriteWithin(
+      reinterpret_cast<FileSystem::Handle>(output.writer()), text.data(), text.size(), 700ms);
+  EXPECT_EQ(put.error, ETIMEDOUT);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, 600ms);
+  EXPECT_TRUE(output.WriteEnded());
 }
 
 // The rest of a line after a stop waits no longer than its limit for a pipe that takes nothing.

@@ -31,7 +31,7 @@ TEST(WindowsTextDecoderTest, DecodesAsTheOtherHostDoesOrTellsItCannot) {
     EXPECT_EQ(decoder.ToUtf8(c.encoding, c.bytes), c.utf8) << c.encoding << " " << c.bytes;
 }
 
-// Windows' numbers for iconv's names: "CP" and the number, three Mac names, nothing else.
+// Windows' numbers for every name the layout gives a code page by; nothing for another.
 TEST(WindowsTextDecoderTest, NamesTheCodePageByNumber) {
   const struct {
     const char* encoding;
@@ -42,10 +42,17 @@ TEST(WindowsTextDecoderTest, NamesTheCodePageByNumber) {
       {"MACINTOSH", 10000},
       {"MAC-CYRILLIC", 10007},
       {"MAC-CENTRALEUROPE", 10029},
+      {"UTF-8", 65001},
+      {"ASCII", 20127},
+      {"KOI8-R", 20866},
+      {"KOI8-U", 21866},
+      {"ISO-8859-1", 28591},
+      {"ISO-8859-15", 28605},
+      {"koi8-r", 20866},
       {"CP", 0},
       {"CP12a", 0},
-      {"UTF-8", 0},
-      {"cp1252", 0},
+      {"ISO-8859-10", 0},  // Windows has no number for it
+      {"NO-SUCH-CODE-PAGE", 0},
   };
   for (const auto& c : cases)
     EXPECT_EQ(WindowsCodePageOf(c.encoding), c.codePage) << c.encoding;

@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "support/KeyPressText.h"
 #include "winhost/ConsoleModes.h"
 #include "winhost/WindowsCommandHost.h"
+#include "winhost/support/StalledPipe.h"
 
 namespace zorbel {
 namespace {
@@ -143,7 +145,7 @@ TEST_F(ConsoleInputTest, KeyEventsBecomeKeyPressesWithTheirShiftStateAndRepeats)
 TEST_F(ConsoleInputTest, CtrlBreakReportedAsKeyAndControlEventIsOnePress) {
   WindowsKeySource source(sink_, input_);
   Type({KeyRecord(true, VK_CANCEL, 70, 0, LEFT_CTRL_PRESSED | ENHANCED_KEY)});
-  EXPECT_TRUE(source.TakeControlEvent(CTRL_BREAK_EVENT));
+  EXPECT_EQ(source.TakeControlEvent(CTRL_BREAK_EVENT), ControlAnswer::kTaken);
   EXPECT_EQ(sink_.WaitForKeys(1).size(), 1u);
   Type({KeyRecord(true, 'Z', 44, 'z', 0)});
   const std::vector<KeyPress> expected = {kCtrlBreak, {'z', 44, 0}};
@@ -155,7 +157,7 @@ TEST_F(ConsoleInputTest, CtrlBreakReportedAsKeyAndControlEventIsOnePress) {
 TEST_F(ConsoleInputTest, ACtrlCEventComesAfterTheKeysTypedBeforeIt) {
   WindowsKeySource source(sink_, input_);
   Type({KeyRecord(true, 'A', 30, 'a', 0), KeyRecord(true, 'B', 48, 'b', 0)});
-  EXPECT_TRUE(source.TakeControlEvent(CTRL_C_EVENT));
+  EXPECT_EQ(source.TakeControlEvent(CTRL_C_EVENT), ControlAnswer::kTaken);
   const std::vector<KeyPress> expected = {{'a', 30, 0}, {'b', 48, 0}, {3, 46, shift::kCtrl}};
   EXPECT_EQ(Describe(sink_.WaitForKeys(expected.size())), Describe(expected));
 }
@@ -172,22 +174,38 @@ TEST_F(ConsoleInputTest, AChangeOfTheWindowsSizeIsAnsweredOnTheReadersThread) {
 }
 
 TEST_F(ConsoleInputTest, ClosingTheConsoleOrEndingTheSessionRequestsTheEnd) {
-  WindowsKeySource source(sink_, input_);
-  EXPECT_TRUE(source.TakeControlEvent(CTRL_CLOSE_EVENT));
+  std::atomic<int> stop{0};
+  WindowsKeySource source(sink_, input_, {}, &stop);
+  EXPECT_EQ(source.TakeControlEvent(CTRL_CLOSE_EVENT), ControlAnswer::kStop);
   EXPECT_EQ(sink_.termination(), stop_signal::kHangUp);
-  EXPECT_TRUE(source.TakeControlEvent(CTRL_LOGOFF_EVENT));
+  EXPECT_EQ(source.TakeControlEvent(CTRL_LOGOFF_EVENT), ControlAnswer::kStop);
   EXPECT_EQ(sink_.termination(), stop_signal::kTerminate);
-  EXPECT_FALSE(source.TakeControlEvent(0x7F));  // an event it does not know: Windows's own
+  EXPECT_EQ(stop.load(), stop_signal::kHangUp);  // the first is kept
+  // An event it does not know: Windows's own.
+  EXPECT_EQ(source.TakeControlEvent(0x7F), ControlAnswer::kNotTaken);
 }
 
-TEST_F(ConsoleInputTest, NothingReachesTheKeyboardOnceStopped) {
-  WindowsKeySource source(sink_, input_);
-  source.Stop();
-  Type({KeyRecord(true, 'A', 30, 'a', 0)});
-  EXPECT_TRUE(source.TakeControlEvent(CTRL_C_EVENT));
-  source.Stop();  // again: nothing
-  ::Sleep(100);
-  EXPECT_TRUE(sink_.WaitForKeys(0).empty());
+// Once stopped, no key reaches the keyboard, and Ctrl+C and Ctrl+Break are the end, as on the
+// command line.
+TEST_F(ConsoleInputTest, OnceStoppedNoKeyArrivesAndCtrlCIsTheEnd) {
+  const struct {
+    DWORD event;
+    int signal;
+  } cases[] = {{CTRL_C_EVENT, stop_signal::kInterrupt},
+               {CTRL_BREAK_EVENT, stop_signal::kInterrupt}};
+  for (const auto& c : cases) {
+    RecordingSink sink;
+    std::atomic<int> stop{0};
+    WindowsKeySource source(sink, input_, {}, &stop);
+    source.Stop();
+    Type({KeyRecord(true, 'A', 30, 'a', 0)});
+    EXPECT_EQ(source.TakeControlEvent(c.event), ControlAnswer::kStop) << c.event;
+    source.Stop();  // again: nothing
+    ::Sleep(100);
+    EXPECT_TRUE(sink.WaitForKeys(0).empty()) << c.event;
+    EXPECT_EQ(sink.termination(), c.signal) << c.event;
+    EXPECT_EQ(stop.load(), c.signal) << c.event;
+  }
 }
 
 // A standard input that is no console: its bytes are typed text.
@@ -224,8 +242,25 @@ TEST_F(PipeInputTest, LinesAreTypedTextAndTheEndOfThePipeEndsTheInput) {
 
 TEST_F(PipeInputTest, AControlEventReachesTheKeyboardAtOnce) {
   WindowsKeySource source(sink_, read_);
-  EXPECT_TRUE(source.TakeControlEvent(CTRL_BREAK_EVENT));
+  EXPECT_EQ(source.TakeControlEvent(CTRL_BREAK_EVENT), ControlAnswer::kTaken);
   EXPECT_EQ(Describe(sink_.WaitForKeys(1)), Describe({kCtrlBreak}));
+}
+
+// A write the program's thread begins after the end was asked for is cancelled too, however
+// late it begins: the last screen to a standard output nobody reads.
+TEST_F(PipeInputTest, AfterTheEndIsAskedForEveryWaitOfTheProgramIsCancelled) {
+  std::atomic<int> stop{0};
+  WindowsKeySource source(sink_, read_, {}, &stop);
+  source.Stop();
+  EXPECT_EQ(source.TakeControlEvent(CTRL_C_EVENT), ControlAnswer::kStop);
+  const std::string screen(1 << 20, 'x');
+  testing::StalledPipe output(screen.size());
+  ::Sleep(250);  // past the first cancel
+  DWORD put = 0;
+  EXPECT_FALSE(::WriteFile(output.writer(), screen.data(), static_cast<DWORD>(screen.size()), &put,
+                           nullptr));
+  EXPECT_EQ(::GetLastError(), static_cast<DWORD>(ERROR_OPERATION_ABORTED));
+  EXPECT_TRUE(output.WriteEnded()) << "the write waited until the pipe was read";
 }
 
 TEST_F(PipeInputTest, StopEndsAReaderWaitingOnAnOpenPipe) {
