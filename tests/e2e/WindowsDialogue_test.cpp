@@ -11,7 +11,9 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
+#include <iostream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -101,14 +103,18 @@ class TmuxConsole {
       : folder_(folder),
         socket_("zorbel-e2e-" + std::to_string(::getpid()) + "-" +
                 std::to_string(reinterpret_cast<std::uintptr_t>(this))) {
-    const char* prefix = std::getenv("WINEPREFIX");
-    const std::string wine =
-        "cd " + Quoted(folder.path().string()) +
-        " && WINEPREFIX=" + Quoted(prefix ? prefix : ZORBEL_SOURCE_DIR "/build/wine") +
-        " WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml= wine " + Quoted(ZORBEL_WINDOWS_BINARY) +
-        "; echo $? > console.status; sleep 60";
-    Tmux("new-session -d -x " + std::to_string(columns) + " -y " + std::to_string(rows) + " -s z " +
-         Quoted(wine));
+    Launch(columns, rows);
+    // Now and then, on a loaded machine, wine starts nothing: the window stays blank and the
+    // program never ends. Such a launch (and only one that showed nothing) is made once more,
+    // and said, as scripts/wine-run does for the other tests.
+    if (!WaitFor([](const TmuxConsole& console) { return console.ShowsAnything(); })) {
+      std::cerr << "wine showed nothing within " << kWaitLimit.count()
+                << " s: zorbel.exe started once more\n";
+      Tmux("kill-server");
+      std::this_thread::sleep_for(200ms);
+      std::filesystem::remove(folder_.PathOf("console.status"));
+      Launch(columns, rows);
+    }
   }
   ~TmuxConsole() { Tmux("kill-server"); }
 
@@ -154,6 +160,24 @@ class TmuxConsole {
   }
 
  private:
+  void Launch(int columns, int rows) {
+    const char* prefix = std::getenv("WINEPREFIX");
+    const std::string wine =
+        "cd " + Quoted(folder_.path().string()) +
+        " && WINEPREFIX=" + Quoted(prefix ? prefix : ZORBEL_SOURCE_DIR "/build/wine") +
+        " WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml= wine " + Quoted(ZORBEL_WINDOWS_BINARY) +
+        "; echo $? > console.status; sleep 60";
+    Tmux("new-session -d -x " + std::to_string(columns) + " -y " + std::to_string(rows) + " -s z " +
+         Quoted(wine));
+  }
+  // Whether the program drew anything or ended.
+  bool ShowsAnything() const {
+    if (folder_.Exists("console.status")) return true;
+    for (const std::string& row : Rows()) {
+      if (!Trimmed(row).empty()) return true;
+    }
+    return false;
+  }
   static std::string Quoted(const std::string& text) {
     std::string quoted = "'";
     for (char c : text)
