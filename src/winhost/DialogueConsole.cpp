@@ -3,6 +3,7 @@
 #include "platform/CommandHost.h"
 #include "platform/TerminalSize.h"
 #include "platform/WholeWrite.h"
+#include "winhost/ConsoleControl.h"
 #include "winhost/WideText.h"
 #include "winhost/WindowsFileSystem.h"
 #include "winhost/WindowsTerminal.h"
@@ -16,16 +17,14 @@ bool IsStandardHandleGiven(HANDLE handle) {
 std::optional<std::string> DialogueStartRefused(HANDLE input, HANDLE output) {
   if (!IsStandardHandleGiven(input)) return "zorbel: " + std::string(kStandardInputClosed);
   if (!IsStandardHandleGiven(output)) return "zorbel: " + std::string(kStandardOutputClosed);
-  DWORD mode = 0;
-  if (!::GetConsoleMode(output, &mode)) return std::nullopt;
+  if (!IsConsole(output)) return std::nullopt;
   const std::optional<TerminalSize> size = ConsoleWindowSize(output);
   if (!size || !HoldsScreen(*size)) return std::string(kTerminalTooSmallMessage);
   return std::nullopt;
 }
 
 void WriteWholeTo(HANDLE handle, std::string_view bytes) {
-  DWORD mode = 0;
-  if (::GetConsoleMode(handle, &mode)) {
+  if (IsConsole(handle)) {
     const std::wstring text = WideFromUtf8(bytes);
     DWORD written = 0;
     ::WriteConsoleW(handle, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);

@@ -9,6 +9,7 @@
 #include "error/TerminationRequested.h"
 #include "platform/WholeWrite.h"
 #include "winhost/ConsoleControl.h"
+#include "winhost/WindowsTerminal.h"
 
 namespace zorbel {
 int StopSignalOfConsoleEvent(DWORD event) noexcept {
@@ -80,9 +81,8 @@ bool WindowsCommandHost::StandardErrorIsTerminal() const {
 }
 
 int WindowsCommandHost::StandardErrorColumns() const {
-  CONSOLE_SCREEN_BUFFER_INFO screen{};
-  if (!::GetConsoleScreenBufferInfo(reinterpret_cast<HANDLE>(streams_[2]), &screen)) return 0;
-  return screen.srWindow.Right - screen.srWindow.Left + 1;
+  const std::optional<TerminalSize> size = ConsoleWindowSize(reinterpret_cast<HANDLE>(streams_[2]));
+  return size ? size->columns : 0;
 }
 
 std::thread WindowsCommandHost::StartWorker(std::function<void()> work) {
